@@ -25,11 +25,8 @@ QString& DataDirOverride() {
 QString WithSlash(const QString& dir) { return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'); }
 
 QString SuiteDataDir() {
-  TRegistry reg(HKEY_LOCAL_MACHINE);
-  if (!reg.OpenKeyReadOnly(QStringLiteral("\\Software\\ZKM\\Vantor"))) return {};
-  QString root = reg.ReadString(QStringLiteral("ServerPath")).trimmed();
-  if (root.isEmpty()) root = reg.ReadString(QStringLiteral("ClientPath")).trimmed();
-  return root.isEmpty() ? QString() : WithSlash(root) + QStringLiteral("c_Data/");
+  const QString root = TAppDatabase::SuiteFolder();
+  return root.isEmpty() ? QString() : root + QStringLiteral("c_Data/");
 }
 
 QString ReadResource(const QString& name) {
@@ -47,6 +44,14 @@ TSqlConnectParams FileParams(const QString& path) {
 }
 
 }  // namespace
+
+QString TAppDatabase::SuiteFolder() {
+  TRegistry reg(HKEY_LOCAL_MACHINE);
+  if (!reg.OpenKeyReadOnly(QStringLiteral("\\Software\\ZKM\\Vantor"))) return {};
+  QString root = reg.ReadString(QStringLiteral("ServerPath")).trimmed();
+  if (root.isEmpty()) root = reg.ReadString(QStringLiteral("ClientPath")).trimmed();
+  return root.isEmpty() ? QString() : WithSlash(root);
+}
 
 void TAppDatabase::SetDataDir(const QString& dir) {
   QMutexLocker lock(&dataDirLock);

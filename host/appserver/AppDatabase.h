@@ -23,6 +23,9 @@ class TSqlBackend;
 
 class TAppDatabase {
 public:
+  // The suite folder the registry names (ServerPath, else ClientPath),
+  // ending in "/"; empty when it names none.
+  static QString SuiteFolder();
   // Process-wide choice of a daemon; empty restores the default search.
   static void SetDataDir(const QString& dir);
   // The data folder in force, ending in "/"; raises EDatabaseError when

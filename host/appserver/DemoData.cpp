@@ -1,13 +1,13 @@
 // Generation of the demo data.
 #include "appserver/DemoData.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QHash>
 #include <QVector>
 #include <random>
 
 #include "appserver/AppDatabase.h"
+#include "appserver/ServerAuthority.h"
 #include "platform/db/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 
@@ -175,8 +175,11 @@ private:
   QHash<QDate, int> perDay_;  // documents made per date, for their numbers
 };
 
-QString Digest(const QString& password) {
-  return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
+// Every demo user's password is "demo". The digest is slow to make by
+// design, so one is made per process and shared by all demo users.
+QString DemoDigest() {
+  static const QString digest = TServerAuthority::HashPassword(QString::fromLatin1(TDemoOptions::Password));
+  return digest;
 }
 
 }  // namespace
@@ -188,7 +191,7 @@ void TDemoBuilder::AddCompanyAndUsers(TSqlBackend& db, const QString& database) 
       {"ADMIN", "系统管理员", "G00"}, {"ZHANGW", "张伟", "G01"}, {"LIN", "李娜", "G01"}, {"WANGF", "王芳", "G02"}};
   for (const auto& u : users) {
     db.ExecChange(QStringLiteral("INSERT INTO ZKMMA (MA001, MA002, MA003, MA004, MA005) VALUES (?, ?, ?, ?, 'Y')"),
-                  {QLatin1String(u.Code), QString::fromUtf8(u.Name), Digest(QStringLiteral("1234")), QLatin1String(u.Group)});
+                  {QLatin1String(u.Code), QString::fromUtf8(u.Name), DemoDigest(), QLatin1String(u.Group)});
     db.ExecChange(QStringLiteral("INSERT INTO ZKMMG (MG001, MG002) VALUES (?, ?)"), {QLatin1String(u.Code), QLatin1String(u.Group)});
   }
   for (const auto& g : {std::pair{"G00", "管理部"}, std::pair{"G01", "采购部"}, std::pair{"G02", "品管部"}})

@@ -17,6 +17,8 @@ namespace vantor {
 class TSqlBackend;
 
 struct TDemoOptions {
+  // The password of every demo user.
+  static constexpr const char* Password = "demo";
   QString Company = QStringLiteral("DEMO");
   QString Database;          // empty: the file's base name
   int Suppliers = 200;

@@ -7,6 +7,7 @@
 #include "appserver/Nexsrv01SSession.h"
 #include "appserver/ServerArgs.h"
 #include "platform/os/Exceptions.h"
+#include "platform/remote/SessionLogin.h"
 #include "platform/variant/Variants.h"
 
 namespace vantor {
@@ -94,8 +95,12 @@ int TNexsrv01S::Connect(const QVariantList& login) {
   if (login.size() < 4) return 1;
   for (int i = 0; i < 4; ++i)
     if (VarIsArray(login[i]) || VarIsDispatch(login[i])) return 1;
-  return OpenSession(VarToStr(login[0]).trimmed().toUpper(), VarToStr(login[1]).trimmed(), VarToStr(login[2]).trimmed(),
-                     VarToStr(login[3]).trimmed());
+  const QString user = VarToStr(login[1]).trimmed(), company = VarToStr(login[2]).trimmed(),
+                database = VarToStr(login[3]).trimmed();
+  // A remote client acts for the login its connection proved, nobody else.
+  const TSessionIdentity* caller = RemoteCaller();
+  if (caller && !caller->Matches(user, company, database)) return 7;
+  return OpenSession(VarToStr(login[0]).trimmed().toUpper(), user, company, database);
 }
 
 TNexsrv01S::TSession& TNexsrv01S::Session() const {
@@ -128,6 +133,8 @@ QVariant TNexsrv01S::GetBaseLimitedRecs(const QVariantList& args) const {
 }
 
 QString TNexsrv01S::GetFormat(const QString& company, const QString& program) const {
+  const TSession& s = Session();
+  CheckRemoteCaller(QStringLiteral("GetFormat"), QString(), company, s.Login.Db->Name());
   return VarToStr(Session().Login.Db->SelectValue(QStringLiteral("SELECT FM003 FROM ADMFM WHERE FM001 = ?1 AND FM002 = ?2"),
                                                   {company.trimmed(), program.trimmed().toUpper()}));
 }

@@ -8,7 +8,8 @@
 //   1 the login array is malformed        4 the user is unknown or disabled
 //   2 the company does not work in that   5 the program is unknown
 //     database                            6 the user may not run the program
-//   3 the database cannot be opened
+//   3 the database cannot be opened      7 the login is not the one this
+//                                           connection logged in with
 // Then SvrData answers the NAME=VALUE lines of the login (USER_GROUP,
 // POWER_DATA, GROUP_LIST, EX_POWER, BaseLimited, MAX_RECORD, M11_TABLE,
 // M11_KEY, M11_SELECT), and the providers "pvdMain", "pvdColor" and

@@ -7,6 +7,7 @@
 #include "appserver/SqlText.h"
 #include "platform/db/SqlBackend.h"
 #include "platform/os/Exceptions.h"
+#include "platform/remote/SessionLogin.h"
 #include "platform/variant/Variants.h"
 
 namespace vantor {
@@ -66,7 +67,12 @@ void TNexsrvService::RegisterMembers() {
 }
 
 TCompanyDb& TNexsrvService::Db(const QString& database) {
-  const QString name = database.trimmed().isEmpty() ? database_ : database.trimmed();
+  QString name = database.trimmed().isEmpty() ? database_ : database.trimmed();
+  // A remote client reaches the database of its login only.
+  if (const TSessionIdentity* caller = RemoteCaller()) {
+    if (name.isEmpty()) name = caller->Database;
+    CheckRemoteCaller(QStringLiteral("Nexsrv01S.Service"), QString(), caller->Company, name);
+  }
   if (name.isEmpty())
     throw EDatabaseError(QStringLiteral("No company database was named: set DatabaseName or pass the database"));
   TCompanyDb& db = pool_.Get(name);
@@ -129,7 +135,8 @@ bool TNexsrvService::QueryMaxSeq(const QString& table, const QString& fields, co
 }
 
 QVariant TNexsrvService::GetSysInfo(const QString& company, const QString& database) {
-  TCompanyDb& db = Db(database.isEmpty() && database_.isEmpty() ? company : database);
+  TCompanyDb& db = Db(database.isEmpty() && database_.isEmpty() && !RemoteCaller() ? company : database);
+  CheckRemoteCaller(QStringLiteral("GetSysInfo"), QString(), company, db.Name());
   const QList<QVariantList> rows = db.Select(
       QStringLiteral("SELECT SP002, SP003 FROM ADMSP WHERE SP001 = '' AND SP002 NOT IN "
                      "(SELECT SP002 FROM ADMSP WHERE SP001 = ?1 AND ?1 <> '') "
@@ -150,6 +157,10 @@ QVariant TNexsrvService::GetCounter(const QString& name, const QVariant& params,
     const QVariantList c = context.toList();
     if (!c.isEmpty() && !VarToStr(c[0]).isEmpty()) company = VarToStr(c[0]).trimmed();
     if (c.size() > 1) database = VarToStr(c[1]).trimmed();
+  }
+  if (const TSessionIdentity* caller = RemoteCaller()) {
+    if (company.isEmpty()) company = caller->Company;
+    CheckRemoteCaller(QStringLiteral("GETCOUNTER"), QString(), company, Db(database).Name());
   }
   TProcedures procedures(Db(database), company);
   return procedures.Run(name.trimmed(), params);

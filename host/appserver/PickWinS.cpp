@@ -4,6 +4,7 @@
 #include "appserver/Catalogue.h"
 #include "appserver/ServerArgs.h"
 #include "platform/os/Exceptions.h"
+#include "platform/remote/SessionLogin.h"
 #include "platform/variant/Variants.h"
 
 namespace vantor {
@@ -66,7 +67,12 @@ TPickWinS::TPickWinS() {
 }
 
 TCompanyDb& TPickWinS::Db(const QString& database) {
-  const QString name = database.trimmed().isEmpty() ? database_ : database.trimmed();
+  QString name = database.trimmed().isEmpty() ? database_ : database.trimmed();
+  // A remote client reaches the database of its login only.
+  if (const TSessionIdentity* caller = RemoteCaller()) {
+    if (name.isEmpty()) name = caller->Database;
+    CheckRemoteCaller(QStringLiteral("PickWinS.Class1"), QString(), caller->Company, name);
+  }
   if (name.isEmpty()) throw EDatabaseError(QStringLiteral("The lookup request names no company database"));
   TCompanyDb& db = pool_.Get(name);
   database_ = name;

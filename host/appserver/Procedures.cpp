@@ -11,6 +11,7 @@
 #include "appserver/SqlText.h"
 #include "platform/db/SqlBackend.h"
 #include "platform/os/Exceptions.h"
+#include "platform/remote/SessionLogin.h"
 #include "platform/variant/Variants.h"
 
 namespace vantor {
@@ -96,6 +97,7 @@ QVariant TProcedures::UnitConvert(const QString& query, const QVariantList& p) {
 
 QVariant TProcedures::GetUserDefine(const QVariantList& p) {
   Need(p, 4, name_, "company, user, program, section");
+  CheckRemoteCaller(name_, Text(p, 1, name_), Text(p, 0, name_), db_.Name());
   const QString section = Text(p, 3, name_).trimmed();
   if (!IsPlainIdentifier(section)) throw EDatabaseError(QStringLiteral("%1: \"%2\" is not a section name").arg(name_, section));
   // Settings for every program first, so that the program's own win.
@@ -119,6 +121,7 @@ QVariant TProcedures::GetUserDefine(const QVariantList& p) {
 QVariant TProcedures::SetUserDefine(const QVariantList& p) {
   Need(p, 5, name_, "company, user, program, section/key, value");
   const QString company = Text(p, 0, name_), user = Text(p, 1, name_), program = Text(p, 2, name_).trimmed();
+  CheckRemoteCaller(name_, user, company, db_.Name());
   const QStringList path = Text(p, 3, name_).split(QLatin1Char('/'));
   if (path.size() != 2 || !IsPlainIdentifier(path[0].trimmed()) || !IsPlainIdentifier(path[1].trimmed()))
     throw EDatabaseError(QStringLiteral("%1: \"%2\" is not of the form section/key").arg(name_, Text(p, 3, name_)));

@@ -1,8 +1,14 @@
-// The shell's login window, shown when no user was given on the command line.
+// The shell's login window: user, company, database and password. OK asks
+// the checker; a refusal is shown in the window, which stays open with the
+// password cleared, so that the user can try again or cancel.
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
+#include "shell/ShellLogin.h"
+
+class QLabel;
 class QLineEdit;
 
 namespace vantor {
@@ -10,16 +16,21 @@ namespace vantor {
 class TLoginDialog : public QDialog {
   Q_OBJECT
 public:
-  explicit TLoginDialog(QWidget* parent = nullptr);
-  QString User() const;
-  QString Company() const;
-  QString Database() const;
+  // Answers an empty text when the login is accepted, else why not.
+  using TChecker = std::function<QString(const TLoginRequest&)>;
+
+  explicit TLoginDialog(TChecker checker, QWidget* parent = nullptr);
+  void SetRequest(const TLoginRequest& request);
+  TLoginRequest Request() const;
 
 private:
   void Check();
+  TChecker checker_;
   QLineEdit* user_;
   QLineEdit* company_;
   QLineEdit* database_;
+  QLineEdit* password_;
+  QLabel* error_;
 };
 
 }  // namespace vantor

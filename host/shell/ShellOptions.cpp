@@ -10,7 +10,8 @@ namespace vantor {
 
 QString ShellUsage() {
   return QStringLiteral(
-      "usage: vantor [--user U --company C --database D] [--run-mode N] [--param TEXT|@FILE] PROGRAM");
+      "usage: vantor [--user U --company C --database D [--password TEXT|@FILE]] [--run-mode N] "
+      "[--param TEXT|@FILE] PROGRAM");
 }
 
 namespace {
@@ -41,6 +42,11 @@ TShellOptions ParseShellOptions(const QStringList& args) {
       if (!ok) Bad(QStringLiteral("--run-mode takes a number"));
       o.RunMode = n;
     } else if (a == QLatin1String("--param")) o.Param = ReadParam(value());
+    else if (a == QLatin1String("--password")) {
+      QString password = ReadParam(value());
+      while (password.endsWith(QLatin1Char('\n')) || password.endsWith(QLatin1Char('\r'))) password.chop(1);
+      o.Password = password;
+    }
     else if (a.startsWith(QLatin1String("--"))) Bad(QStringLiteral("unknown option %1").arg(a));
     else if (o.Program.isEmpty()) o.Program = a.toUpper();
     else Bad(QStringLiteral("more than one program named"));
@@ -48,6 +54,7 @@ TShellOptions ParseShellOptions(const QStringList& args) {
   if (o.Program.isEmpty()) Bad(QStringLiteral("no program named"));
   if (!o.User.isEmpty() && (o.Company.isEmpty() || o.Database.isEmpty()))
     Bad(QStringLiteral("--user needs --company and --database"));
+  if (o.Password && o.User.isEmpty()) Bad(QStringLiteral("--password needs --user"));
   return o;
 }
 

@@ -1,5 +1,6 @@
 // The shell's command line:
-//   vantor [--user U --company C --database D] [--run-mode N] [--param TEXT|@FILE] PROGRAM
+//   vantor [--user U --company C --database D [--password TEXT|@FILE]] [--run-mode N]
+//          [--param TEXT|@FILE] PROGRAM
 #pragma once
 
 #include <QString>
@@ -10,6 +11,8 @@ namespace vantor {
 
 struct TShellOptions {
   QString User, Company, Database;
+  // Without one the login window asks (with the user's fields filled in).
+  std::optional<QString> Password;  // read from the file for @FILE, less its line end
   std::optional<int> RunMode;
   std::optional<QString> Param;   // start condition text (read from the file for @FILE)
   QString Program;                // e.g. RTNI01

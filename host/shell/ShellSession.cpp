@@ -22,13 +22,29 @@ TShellSession::TShellSession(TShellOptions options) : options_(std::move(options
 
 TShellSession::~TShellSession() = default;
 
+// A login given whole on the command line is checked without a window; a
+// refusal then ends the shell with the server's reason. Otherwise the
+// window asks until the server accepts or the user cancels.
 bool TShellSession::Login() {
-  if (!options_.User.isEmpty()) return true;
-  TLoginDialog dialog;
+  TLoginRequest request{options_.User, options_.Company, options_.Database, options_.Password.value_or(QString())};
+  if (!options_.User.isEmpty() && options_.Password) {
+    LogInToServer(layout_, request);
+    return true;
+  }
+  TLoginDialog dialog([this](const TLoginRequest& r) -> QString {
+    try {
+      LogInToServer(layout_, r);
+      return QString();
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+  });
+  dialog.SetRequest(request);
   if (ShowModal(&dialog, QStringLiteral("Login")) != mrOk) return false;
-  options_.User = dialog.User();
-  options_.Company = dialog.Company();
-  options_.Database = dialog.Database();
+  request = dialog.Request();
+  options_.User = request.User;
+  options_.Company = request.Company;
+  options_.Database = request.Database;
   return true;
 }
 

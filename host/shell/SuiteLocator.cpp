@@ -39,7 +39,17 @@ TSuiteLayout LocateSuite() {
                         .arg(TRegistry::FileName()));
   TSuiteLayout layout;
   layout.InstallFolder = WithSlash(install);
-  layout.PackageFolders = PackageFoldersOf(layout.InstallFolder, layout.InstallFolder + QStringLiteral("VantorC.ini"));
+  const QString iniFile = layout.InstallFolder + QStringLiteral("VantorC.ini");
+  layout.PackageFolders = PackageFoldersOf(layout.InstallFolder, iniFile);
+  const TIniFile ini(iniFile);
+  const QString section = QStringLiteral("Server Information");
+  const QString host = ini.ReadString(section, QStringLiteral("ComputerName"), QString()).trimmed();
+  if (!host.isEmpty()) layout.ServerHost = host;
+  const QString port = ini.ReadString(section, QStringLiteral("ServerPort"), QString()).trimmed();
+  bool ok = true;
+  if (!port.isEmpty()) layout.ServerPort = port.toInt(&ok);
+  if (!ok || layout.ServerPort <= 0 || layout.ServerPort > 65535)
+    throw Exception(QStringLiteral("%1: ServerPort \"%2\" is not a port number").arg(iniFile, port));
   return layout;
 }
 

@@ -10,10 +10,15 @@ namespace vantor {
 struct TSuiteLayout {
   QString InstallFolder;         // ends in "/"; empty when the registry names none
   QStringList PackageFolders;    // each ends in "/"
+  // The application server of [Server Information]; 127.0.0.1 means the
+  // server objects run in the shell's own process.
+  QString ServerHost = QStringLiteral("127.0.0.1");
+  int ServerPort = 211;
 };
 
 // Raises Exception when the registry names no install folder, with the
-// registry file that was looked at.
+// registry file that was looked at, or when the client ini names a server
+// port that is not one.
 TSuiteLayout LocateSuite();
 
 // The package folders listed by the [WorkDLLPath] section of the client ini

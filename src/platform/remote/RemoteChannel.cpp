@@ -8,6 +8,8 @@
 
 #include "platform/os/Exceptions.h"
 #include "platform/remote/FrameSocket.h"
+#include "platform/remote/SessionLogin.h"
+#include "platform/variant/Variants.h"
 
 namespace vantor {
 
@@ -47,7 +49,7 @@ bool TRemoteChannel::IsOpen() const {
   return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
 }
 
-void TRemoteChannel::Open() {
+void TRemoteChannel::Open(bool presentCredential) {
   if (host_.trimmed().isEmpty())
     throw ESocketConnectionError(
         QStringLiteral("cannot connect to the application server: no address given (port %1)").arg(port_));
@@ -61,6 +63,27 @@ void TRemoteChannel::Open() {
   socket_ = std::move(socket);
   reader_ = TFrameReader(MaxFrameSize, TFrameReader::TContent::Body);
   releases_.clear();
+  const QString credential = presentCredential ? ProcessCredential() : QString();
+  if (!credential.isEmpty())
+    Introduce(credential);
+}
+
+void TRemoteChannel::Introduce(const QString& credential) {
+  try {
+    QVariantList args{credential};
+    CreateObject(SessionClassName())->Invoke(QStringLiteral("Hello"), args);
+  } catch (const ESocketConnectionError&) {
+    throw;
+  } catch (const Exception& e) {
+    Close();
+    throw ESocketConnectionError(QStringLiteral("cannot log in to %1: %2").arg(Peer(), e.Message()));
+  }
+}
+
+QString TRemoteChannel::LogIn(const QString& user, const QString& company, const QString& database,
+                              const QString& password) {
+  QVariantList args{user, company, database, password};
+  return VarToStr(CreateObject(SessionClassName())->Invoke(QStringLiteral("Login"), args));
 }
 
 void TRemoteChannel::Close() {

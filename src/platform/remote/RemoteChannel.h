@@ -34,7 +34,13 @@ public:
   TRemoteChannel& operator=(const TRemoteChannel&) = delete;
 
   // Raises ESocketConnectionError "cannot connect to HOST:PORT: reason".
-  void Open();
+  // Presents the process's credential (SessionLogin.h) when there is one;
+  // a refused credential raises ESocketConnectionError "cannot log in to
+  // HOST:PORT: reason" and leaves the channel closed.
+  void Open(bool presentCredential = true);
+  // Logs in with a password; answers the credential the server issued.
+  // Raises what the server raises (EOleError for a refused login).
+  QString LogIn(const QString& user, const QString& company, const QString& database, const QString& password);
   void Close();
   bool IsOpen() const;
   QString Peer() const;  // "host:port"
@@ -47,6 +53,7 @@ public:
   void Release(qint64 handle) noexcept;
 
 private:
+  void Introduce(const QString& credential);
   TRemoteReply Exchange(TRemoteRequest& request);
   void Send(const QByteArray& frame, const QDeadlineTimer& deadline);
   TRemoteReply Receive(quint64 id, const QDeadlineTimer& deadline);

@@ -1,6 +1,6 @@
 // Serving one client: read a request, run it against the session's objects,
 // answer. Every failure of a call becomes an error reply; only a broken
-// protocol ends the connection.
+// protocol, a missed deadline or too many failed logins end the connection.
 #include "platform/remote/ServerSession.h"
 
 #include <QDeadlineTimer>
@@ -12,6 +12,7 @@
 #include "platform/os/Exceptions.h"
 #include "platform/remote/FrameSocket.h"
 #include "platform/remote/RemoteFrame.h"
+#include "platform/variant/Variants.h"
 
 Q_LOGGING_CATEGORY(lcRemoteServer, "vantor.remote.server")
 
@@ -26,6 +27,26 @@ TByRefMask ClipMask(TByRefMask mask, qsizetype count) {
   return count >= 64 ? mask : mask & ((TByRefMask(1) << count) - 1);
 }
 
+// The object a connection creates to log in; it lives on the session's
+// thread and dies with the session, so the reference cannot dangle.
+class TSessionObject : public TDispatchObject {
+public:
+  explicit TSessionObject(TServerSession& session) {
+    Method(QStringLiteral("Login"), [&session](QVariantList& a) {
+      if (a.size() != 4)
+        throw EOleError(QStringLiteral("Login takes user, company, database and password"));
+      return QVariant(session.LogIn(VarToStr(a[0]), VarToStr(a[1]), VarToStr(a[2]), VarToStr(a[3])));
+    });
+    Method(QStringLiteral("Hello"), [&session](QVariantList& a) {
+      if (a.size() != 1)
+        throw EOleError(QStringLiteral("Hello takes the credential of a login"));
+      return session.Hello(VarToStr(a[0]));
+    });
+  }
+};
+
+QString Seconds(int ms) { return QString::number(ms / 1000.0); }
+
 void Fail(TRemoteReply* reply, const QString& className, const QString& message) {
   reply->Failed = true;
   reply->ErrorClass = className;
@@ -37,8 +58,8 @@ void Fail(TRemoteReply* reply, const QString& className, const QString& message)
 
 }  // namespace
 
-TServerSession::TServerSession(qintptr descriptor, const std::atomic<bool>& stopping)
-    : descriptor_(descriptor), stopping_(stopping) {
+TServerSession::TServerSession(qintptr descriptor, const std::atomic<bool>& stopping, TServerConfig config)
+    : descriptor_(descriptor), stopping_(stopping), config_(std::move(config)) {
   codec_.Encode = [this](const QVariant& ref) { return Adopt(VarToDispatch(ref)); };
   codec_.Decode = [this](qint64 handle) -> QVariant {
     const TDispatchRef object = objects_.value(handle);
@@ -49,6 +70,9 @@ TServerSession::TServerSession(qintptr descriptor, const std::atomic<bool>& stop
 }
 
 void TServerSession::Run() noexcept {
+  // Server objects ask who calls them; the answer is this session's login
+  // for everything that runs on its thread, releases included.
+  TRemoteCallerScope caller(&identity_);
   try {
     QTcpSocket socket;
     if (!socket.setSocketDescriptor(descriptor_)) {
@@ -77,10 +101,19 @@ void TServerSession::Run() noexcept {
 void TServerSession::Serve(QTcpSocket& socket) {
   TFrameReader reader(MaxFrameSize, TFrameReader::TContent::Body);
   QCborMap message;  // stays empty: requests are read from the frame body
+  connected_.start();
+  lastCall_.start();
+  lastByte_.start();
   while (!stopping_.load()) {
     switch (ReadFrame(socket, reader, &message, QDeadlineTimer(PollMs))) {
-    case TFrameIo::TimedOut:
+    case TFrameIo::TimedOut: {
+      const QString overdue = Overdue(reader);
+      if (!overdue.isEmpty()) {
+        Goodbye(socket, overdue);
+        return;
+      }
       continue;
+    }
     case TFrameIo::Closed:
       if (reader.Pending() > 0)
         qCWarning(lcRemoteServer, "%s: client left in the middle of a frame", qPrintable(peer_));
@@ -89,10 +122,76 @@ void TServerSession::Serve(QTcpSocket& socket) {
       Goodbye(socket, reader.Error());
       return;
     case TFrameIo::Done:
+      lastCall_.start();
+      lastPending_ = 0;
       if (!Handle(socket, reader.Body()))
         return;
+      if (failedLogins_ >= config_.Limits.MaxFailedLogins) {
+        Goodbye(socket, QStringLiteral("%1 failed logins").arg(failedLogins_));
+        return;
+      }
     }
   }
+}
+
+// Why the connection must close now, or nothing.
+QString TServerSession::Overdue(const TFrameReader& reader) {
+  const TServerLimits& limits = config_.Limits;
+  if (identity_.IsEmpty() && connected_.hasExpired(limits.LoginTimeoutMs))
+    return QStringLiteral("no login within %1 s").arg(Seconds(limits.LoginTimeoutMs));
+  if (reader.Pending() != lastPending_) {
+    lastPending_ = reader.Pending();
+    lastByte_.start();
+  } else if (lastPending_ > 0 && lastByte_.hasExpired(limits.FrameStallMs)) {
+    return QStringLiteral("a frame stalled: no byte of it for %1 s").arg(Seconds(limits.FrameStallMs));
+  }
+  if (limits.IdleTimeoutMs > 0 && lastPending_ == 0 && lastCall_.hasExpired(limits.IdleTimeoutMs))
+    return QStringLiteral("no call for %1 s").arg(Seconds(limits.IdleTimeoutMs));
+  return QString();
+}
+
+QString TServerSession::LogIn(const QString& user, const QString& company, const QString& database,
+                              const QString& password) {
+  if (!config_.Authority)
+    throw EOleError(QStringLiteral("this server accepts no logins"));
+  TSessionIdentity who;
+  QString credential;
+  try {
+    credential = config_.Authority->Login(user, company, database, password, &who);
+  } catch (const Exception& e) {
+    Refused(user, e.Message());
+    throw;
+  }
+  Accept(who);
+  return credential;
+}
+
+QVariant TServerSession::Hello(const QString& credential) {
+  if (!config_.Authority)
+    throw EOleError(QStringLiteral("this server accepts no logins"));
+  TSessionIdentity who;
+  try {
+    who = config_.Authority->Verify(credential);
+  } catch (const Exception& e) {
+    Refused(QStringLiteral("a credential"), e.Message());
+    throw;
+  }
+  Accept(who);
+  return QVariantList{who.User, who.Company, who.Database};
+}
+
+void TServerSession::Accept(const TSessionIdentity& identity) {
+  // One connection, one login: the objects already made act for it.
+  if (!identity_.IsEmpty() && !identity_.Matches(identity.User, identity.Company, identity.Database))
+    throw EOleError(QStringLiteral("this connection is logged in as %1 already").arg(identity_.User));
+  identity_ = identity;
+  qCInfo(lcRemoteServer, "%s: logged in as %s of %s in %s", qPrintable(peer_), qPrintable(identity.User),
+         qPrintable(identity.Company), qPrintable(identity.Database));
+}
+
+void TServerSession::Refused(const QString& who, const QString& why) {
+  ++failedLogins_;
+  qCWarning(lcRemoteServer, "%s: login of %s refused: %s", qPrintable(peer_), qPrintable(who), qPrintable(why));
 }
 
 bool TServerSession::Handle(QTcpSocket& socket, QByteArrayView body) {
@@ -146,6 +245,13 @@ QByteArray TServerSession::Answer(TRemoteRequest& request) {
 }
 
 void TServerSession::Create(const TRemoteRequest& request, TRemoteReply* reply) {
+  if (request.ClassName.trimmed().compare(SessionClassName(), Qt::CaseInsensitive) == 0) {
+    reply->Handle = Adopt(TDispatchRef(new TSessionObject(*this)));
+    return;
+  }
+  if (identity_.IsEmpty())
+    throw EOleError(QStringLiteral("%1 cannot be created before a login: create %2 and log in first")
+                        .arg(request.ClassName, SessionClassName()));
   reply->Handle = Adopt(VarToDispatch(CreateOleObject(request.ClassName)));
 }
 

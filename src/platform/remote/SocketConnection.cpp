@@ -1,6 +1,8 @@
 // Opening and closing the connection to the application server.
 #include "platform/remote/SocketConnection.h"
 
+#include <QScopeGuard>
+
 #include "platform/dispatch/Dispatch.h"
 #include "platform/os/Exceptions.h"
 #include "platform/remote/RemoteChannel.h"
@@ -55,6 +57,14 @@ void TSocketConnection::Connect() {
     throw;
   }
   channel_ = channel;
+}
+
+QString TSocketConnection::LogIn(const QString& address, int port, const QString& user, const QString& company,
+                                 const QString& database, const QString& password, int timeoutMs) {
+  auto channel = QSharedPointer<TRemoteChannel>::create(address, port, qMax(timeoutMs, 1));
+  channel->Open(false);
+  const auto close = qScopeGuard([&channel] { channel->Close(); });
+  return channel->LogIn(user, company, database, password);
 }
 
 void TSocketConnection::Disconnect() {

@@ -67,6 +67,13 @@ public:
   // Unassigned lets go of it.
   void SetAppServer(const QVariant& server);
 
+  // Logs in to the server at address:port with a password and answers the
+  // credential it issued, for SetProcessCredential (SessionLogin.h). Raises
+  // ESocketConnectionError when the server cannot be reached, EOleError
+  // when it refuses the login.
+  static QString LogIn(const QString& address, int port, const QString& user, const QString& company,
+                       const QString& database, const QString& password, int timeoutMs = DefaultCallTimeout);
+
   // Longest wait for the server to connect and for each call, in milliseconds.
   int CallTimeout() const { return callTimeout_; }
   void SetCallTimeout(int ms);

@@ -3,10 +3,12 @@
 
 #include <QLoggingCategory>
 #include <QTcpServer>
+#include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
 
 #include "platform/os/Exceptions.h"
+#include "platform/remote/RemoteMessage.h"
 #include "platform/remote/ServerSession.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcRemoteServer)
@@ -81,8 +83,12 @@ void TSocketServer::AcceptLoop(const QHostAddress& address, quint16 port, std::p
 }
 
 void TSocketServer::StartSession(qintptr descriptor) {
+  if (connections_.load() >= config_.Limits.MaxConnections) {
+    Refuse(descriptor);
+    return;
+  }
   auto& worker = workers_.emplace_back();
-  worker.Session = std::make_unique<TServerSession>(descriptor, stopping_);
+  worker.Session = std::make_unique<TServerSession>(descriptor, stopping_, config_);
   ++connections_;
   try {
     TServerSession* session = worker.Session.get();
@@ -96,6 +102,27 @@ void TSocketServer::StartSession(qintptr descriptor) {
     ::close(int(descriptor));
     workers_.pop_back();
   }
+}
+
+// Says why in one frame, without waiting for the client to read it: a
+// flood of connections must not hold up the accept thread.
+void TSocketServer::Refuse(qintptr descriptor) {
+  qCWarning(lcRemoteServer, "refused a connection: %d connections are being served already", connections_.load());
+  TRemoteReply reply;
+  reply.Failed = true;
+  reply.ErrorClass = QStringLiteral("ESocketConnectionError");
+  reply.ErrorMessage = QStringLiteral("the server is busy: it serves %1 connections, its limit; try again later")
+                           .arg(config_.Limits.MaxConnections);
+  const QByteArray frame = EncodeReplyFrame(reply, nullptr);
+  const int fd = int(descriptor);
+  [[maybe_unused]] const ssize_t sent = ::send(fd, frame.constData(), size_t(frame.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+  // Unread bytes at close would reset the connection and may destroy the
+  // message before the client reads it; end our side and discard them.
+  ::shutdown(fd, SHUT_WR);
+  char sink[4096];
+  while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+  }
+  ::close(fd);
 }
 
 void TSocketServer::Reap(bool all) {

@@ -2,6 +2,8 @@
 // An accept thread takes connections; each connection gets a thread and a
 // session of its own (see TServerSession). The server needs no event loop of
 // its caller, so a daemon's main thread may simply wait for a signal.
+// Connections beyond the limit are refused on the accept thread, before any
+// thread is spent on them.
 #pragma once
 
 #include <QHostAddress>
@@ -11,6 +13,8 @@
 #include <list>
 #include <memory>
 #include <thread>
+
+#include "platform/remote/ServerLimits.h"
 
 namespace vantor {
 
@@ -22,6 +26,10 @@ public:
   ~TSocketServer();  // stops
   TSocketServer(const TSocketServer&) = delete;
   TSocketServer& operator=(const TSocketServer&) = delete;
+
+  // Limits and the judge of logins; set before Listen.
+  void SetConfig(TServerConfig config) { config_ = std::move(config); }
+  const TServerConfig& Config() const { return config_; }
 
   // Starts accepting on address:port (port 0: any free port, see Port()).
   // Raises ESocketConnectionError "cannot listen on ADDRESS:PORT: reason".
@@ -39,8 +47,10 @@ private:
   struct TWorker;
   void AcceptLoop(const QHostAddress& address, quint16 port, std::promise<QString>* listening);
   void StartSession(qintptr descriptor);
+  void Refuse(qintptr descriptor);
   void Reap(bool all);
 
+  TServerConfig config_;
   std::thread acceptor_;
   std::atomic<bool> stopping_{false};
   std::atomic<quint16> port_{0};

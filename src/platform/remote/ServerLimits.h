@@ -1,0 +1,35 @@
+// What one server grants its clients: how many connections, how long a
+// connection may stay without a login, how long a frame may stall. The
+// defaults suit a company's server; tests shorten the deadlines.
+#pragma once
+
+#include <memory>
+
+namespace vantor {
+
+class TSessionAuthority;
+
+struct TServerLimits {
+  // Connections served at once; more are refused at once with a message.
+  int MaxConnections = 256;
+  // A connection that has not logged in by then is closed.
+  int LoginTimeoutMs = 60000;
+  // A frame begun but not finished, of which no byte came for this long,
+  // closes its connection.
+  int FrameStallMs = 30000;
+  // A logged-in connection with no call for this long is closed; 0 keeps it
+  // however long it idles, since the program cannot reconnect and the
+  // record a clerk is editing would be lost.
+  int IdleTimeoutMs = 0;
+  // Failed logins after which a connection is closed.
+  int MaxFailedLogins = 5;
+};
+
+// What every session of one server shares.
+struct TServerConfig {
+  TServerLimits Limits;
+  // Judges logins; without one every login is refused.
+  std::shared_ptr<TSessionAuthority> Authority;
+};
+
+}  // namespace vantor
