@@ -8,13 +8,11 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <algorithm>
 
 #include "appserver/CompanyDb.h"
 #include "appserver/SqlText.h"
 #include "platform/db/SqlBackend.h"
 #include "platform/os/Exceptions.h"
-#include "platform/remote/SessionLogin.h"
 #include "platform/variant/Variants.h"
 
 namespace vantor {
@@ -109,26 +107,14 @@ void TProcedures::RunUpdateRule(const QString& program, const QString& rule, con
       QStringLiteral("SELECT UR004, UR005, UR006 FROM ADMUR WHERE UR001 = ?1 AND UR002 = ?2 ORDER BY UR003"), {program, rule});
   TSqlBackend& b = db_.Backend();
   for (const QVariantList& s : steps) {
-    const QList<QVariantList> keys = db_.ClientSelect(QStringLiteral("SELECT %1 FROM %2 WHERE (%3)%4")
-        .arg(VarToStr(s[1]), VarToStr(s[0]), condition, CompanyFilter(VarToStr(s[0]))));
+    const QList<QVariantList> keys =
+        db_.ClientSelect(QStringLiteral("SELECT %1 FROM %2 WHERE (%3)").arg(VarToStr(s[1]), VarToStr(s[0]), condition));
     for (const QVariantList& key : keys) {
       QVariantList bound;
       const QString statement = ExpandPlaceholders(VarToStr(s[2]), key, bound);
       b.ExecChange(statement, bound);
     }
   }
-}
-
-// A form updates the rows of the company it works in, whatever its
-// condition selects; tables without the audit columns are shared.
-QString TProcedures::CompanyFilter(const QString& table) {
-  const QList<TSqlColumn> columns = db_.Backend().TableColumns(table.trimmed());
-  const bool shared = std::none_of(columns.begin(), columns.end(), [](const TSqlColumn& c) {
-    return c.Name.compare(QLatin1String("COMPANY"), Qt::CaseInsensitive) == 0;
-  });
-  if (shared) return QString();
-  QString literal = company_;
-  return QStringLiteral(" AND COMPANY = '%1'").arg(literal.replace(QLatin1Char('\''), QLatin1String("''")));
 }
 
 QVariant TProcedures::DoUpdateUdfFields(const QVariantList& p) {

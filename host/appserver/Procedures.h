@@ -41,7 +41,6 @@ private:
   QVariant DoUpdateUdfFields(const QVariantList& p);
 
   void RunUpdateRule(const QString& program, const QString& rule, const QString& condition);
-  QString CompanyFilter(const QString& table);
 
   TCompanyDb& db_;
   QString company_;

@@ -40,7 +40,8 @@ bool TShellSession::Login() {
     }
   });
   dialog.SetRequest(request);
-  if (ShowModal(&dialog, QStringLiteral("Login")) != mrOk) return false;
+  // Only a login the server accepted closes the window with OK.
+  if (ShowModal(&dialog, QStringLiteral("Login")) != mrOk || dialog.result() != QDialog::Accepted) return false;
   request = dialog.Request();
   options_.User = request.User;
   options_.Company = request.Company;

@@ -3,14 +3,17 @@
 // schemes, the customisation document, the lookup provider; and over TCP,
 // that a malformed call gets a clear error while the server keeps serving.
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include "AppServerFixture.h"
 #include "appserver/AppDatabase.h"
 #include "appserver/Nexsrv01S.h"
 #include "appserver/PickWinS.h"
+#include "appserver/ServerAuthority.h"
 #include "platform/db/SqlBackend.h"
 #include "platform/os/Exceptions.h"
+#include "platform/remote/SessionLogin.h"
 #include "platform/remote/SocketConnection.h"
 #include "platform/remote/SocketServer.h"
 #include "platform/variant/Variants.h"
@@ -159,7 +162,12 @@ TEST_F(AppServerTest, LookupProviderServesTheCatalogueLookups) {
 
 TEST_F(AppServerTest, MalformedCallsOverTcpGetClearErrorsAndTheServerKeepsServing) {
   TSocketServer daemon;
+  daemon.SetConfig({TServerLimits(), std::make_shared<TServerAuthority>(
+                                         TServerAuthority::LoadOrCreateKey(DataDir() + QStringLiteral("/session.key")))});
   daemon.Listen(QHostAddress(QHostAddress::LocalHost), 0);
+  SetProcessCredential(TSocketConnection::LogIn(QStringLiteral("127.0.0.1"), daemon.Port(), QStringLiteral("ADMIN"),
+                                                QStringLiteral("C01"), QStringLiteral("FIX"), QStringLiteral("demo")));
+  const auto forget = qScopeGuard([] { SetProcessCredential(QString()); });
   TSocketConnection conn;
   conn.SetAddress(QStringLiteral("127.0.0.1"));
   conn.SetPort(daemon.Port());

@@ -6,9 +6,17 @@
 #include "shell/ShellOptions.h"
 #include "shell/ShellSession.h"
 #include "shell/SuiteLocator.h"
+#include "platform/remote/SessionLogin.h"
+#include "util/ScriptedDialogHost.h"
 #include "util/TempSuite.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
@@ -37,6 +45,7 @@ TEST(ShellOptions, RefusesBadCommandLines) {
       {"vantor", "--colour", "RTNI01"},
       {"vantor", "RTNI01", "RTNR01"},
       {"vantor", "--user", "DS", "RTNI01"},
+      {"vantor", "--password", "x", "RTNI01"},
       {"vantor", "--param", "@/nonexistent/param.txt", "RTNI01"},
   };
   for (const QStringList& args : bad) EXPECT_THROW(ParseShellOptions(args), Exception) << args.join(' ').toStdString();
@@ -103,25 +112,97 @@ TEST(ModuleHost, LoadsTheModuleAndDrivesItsController) {
   EXPECT_EQ(codes, (QList<int>{ncFormCreated, ncFormShow, ncFormClose, ncFormDestroy}));
 }
 
-TEST(ShellSession, RunsTheProgramUntilItsWindowCloses) {
-  TTempSuite suite(QStringLiteral(VANTOR_BIN_DIR));
-  TShellSession session(ParseShellOptions({"vantor", "--user", "DS", "--company", "C01", "--database", "DEMO", "RTNI01"}));
+namespace {
+
+// A suite folder with the demo company's database, as make-suite lays out.
+class ShellSession : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QProcess mkdemo;
+    mkdemo.start(QStringLiteral(VANTOR_BIN_DIR "/mkdemo"),
+                 {QStringLiteral("--out"), suite_.FilePath(QStringLiteral("c_Data/DEMO.db")), QStringLiteral("--rows"),
+                  QStringLiteral("20")});
+    ASSERT_TRUE(mkdemo.waitForFinished(60000) && mkdemo.exitCode() == 0) << mkdemo.readAllStandardError().toStdString();
+  }
+  void TearDown() override { SetProcessCredential(QString()); }
+
+  static QStringList Args(const char* password) {
+    QStringList args{"vantor", "--user", "ADMIN", "--company", "DEMO", "--database", "DEMO"};
+    if (password) args << "--password" << password;
+    return args << "RTNI01";
+  }
+  // Closes the program's window as the user would; answers whether the
+  // session then ended.
+  static bool CloseProgram(TShellSession& session) {
+    QWidget* window = QApplication::activeWindow();
+    if (!window) {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) window = w;
+    }
+    if (!window) return false;
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return session.Finished();
+  }
+
+  TTempSuite suite_{QStringLiteral(VANTOR_BIN_DIR)};
+};
+
+}  // namespace
+
+TEST_F(ShellSession, RunsTheProgramUntilItsWindowCloses) {
+  TShellSession session(ParseShellOptions(Args("demo")));
   ASSERT_TRUE(session.Start());
+  EXPECT_FALSE(ProcessCredential().isEmpty()) << "later connections present the login's credential";
   ASSERT_NE(session.Controller(), nullptr);
   EXPECT_TRUE(session.Controller()->GetVisible());
   // The manager handed to the module answers the version every module checks first.
   EXPECT_EQ(DispCall(session.Controller()->HostObject, QStringLiteral("DependencyVersion")).toInt(), 8000);
-  QWidget* window = QApplication::activeWindow();
-  if (!window) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible()) window = w;
-  }
-  ASSERT_NE(window, nullptr);
-  window->close();  // the user closes the program's window
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(session.Finished());
+  ASSERT_TRUE(CloseProgram(session));
   EXPECT_TRUE(session.Controller()->IsFormFreed());
   // Freeing again after the user closed it does nothing.
   session.Controller()->FreeForm(0);
   EXPECT_EQ(session.Notifications().last(), int(ncFormDestroy));
+}
+
+TEST_F(ShellSession, AWrongPasswordOnTheCommandLineEndsTheShell) {
+  TShellSession session(ParseShellOptions(Args("Demo")));
+  try {
+    session.Start();
+    FAIL() << "a wrong password was accepted";
+  } catch (const Exception& e) {
+    EXPECT_TRUE(e.Message().startsWith(QLatin1String("Login refused"))) << e.what();
+  }
+  EXPECT_EQ(session.Controller(), nullptr);
+  EXPECT_TRUE(ProcessCredential().isEmpty());
+}
+
+TEST_F(ShellSession, TheLoginWindowAsksUntilTheServerAccepts) {
+  TScriptedDialogHost dialogs;
+  QString shownRefusal;
+  dialogs.Expect(QStringLiteral("Login"), [&](TDialogRecord& r) {
+    auto* dialog = qobject_cast<QDialog*>(r.Form.data());
+    auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("edPassword"));
+    auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    EXPECT_TRUE(password->hasFocus() || !dialog->isVisible()) << "typing starts at the first empty field";
+    password->setText(QStringLiteral("guess"));
+    ok->click();
+    shownRefusal = dialog->findChild<QLabel*>(QStringLiteral("lblError"))->text();
+    EXPECT_TRUE(password->text().isEmpty());
+    password->setText(QStringLiteral("demo"));
+    ok->click();
+    return dialog->result() == QDialog::Accepted ? mrOk : mrCancel;
+  });
+  TShellSession session(ParseShellOptions(Args(nullptr)));
+  ASSERT_TRUE(session.Start());
+  EXPECT_TRUE(shownRefusal.startsWith(QLatin1String("Login refused"))) << shownRefusal.toStdString();
+  EXPECT_TRUE(CloseProgram(session));
+}
+
+TEST_F(ShellSession, CancellingTheLoginWindowStartsNothing) {
+  TScriptedDialogHost dialogs;
+  dialogs.Expect(QStringLiteral("Login"), mrCancel);
+  TShellSession session(ParseShellOptions({"vantor", "RTNI01"}));
+  EXPECT_FALSE(session.Start());
+  EXPECT_EQ(session.Controller(), nullptr);
 }

@@ -194,6 +194,7 @@ TEST_F(RemoteCall, ObjectsOfThisProgramAreRefused) {
 
 TEST_F(RemoteCall, UnknownHandleOrMemberFailsOnlyThatCall) {
   TRawClient raw(server_->Port());
+  ASSERT_TRUE(raw.LogIn());
   raw.Send(EncodeRequest(Request(TRemoteOp::Create, 1, 0, QStringLiteral("nexsrv01s.CLASS1"))));
   TRemoteReply created;
   QString error;

@@ -158,6 +158,8 @@ TEST(RemoteServerGone, TerminatedServerExitsCleanlyWithClientsConnected) {
 
 // Faults staged by a fake server after it has answered the connect.
 TEST(RemoteServerFault, EachFaultEndsTheCallWithItsOwnWords) {
+  // The fake server knows nothing of logins: its client presents none.
+  SetProcessCredential(QString());
   struct TCase {
     const char* Name;
     TFakeServer::TScript Script;

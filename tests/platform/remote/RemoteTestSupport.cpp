@@ -8,18 +8,60 @@
 #include <future>
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include "platform/os/Exceptions.h"
 #include "platform/remote/FrameSocket.h"
+#include "platform/remote/SocketConnection.h"
 #include "platform/remote/RemoteMessage.h"
 
 namespace vantor::test {
 
+// --- logins ------------------------------------------------------------------------
+
+QString TTestAuthority::Login(const QString& user, const QString& company, const QString& database,
+                              const QString& password, TSessionIdentity* identity) {
+  *identity = Verify(QStringLiteral("ok|%1|%2|%3").arg(user, company, database));
+  if (password != QLatin1String("secret"))
+    throw EOleError(QStringLiteral("Login refused"));
+  return Credential();
+}
+
+TSessionIdentity TTestAuthority::Verify(const QString& credential) {
+  if (credential != Credential())
+    throw EOleError(QStringLiteral("Login refused: unknown credential"));
+  return {QStringLiteral("TESTER"), QStringLiteral("C"), QStringLiteral("D")};
+}
+
 // --- nexsrvd -----------------------------------------------------------------------
 
+namespace {
+
+// The data folder every nexsrvd of this process serves: a small demo
+// database and the session key, made on first use.
+QString ServerDataDir() {
+  static QTemporaryDir dir;
+  static const bool made = [] {
+    QProcess mkdemo;
+    mkdemo.start(QStringLiteral(VANTOR_BIN_DIR "/mkdemo"),
+                 {QStringLiteral("--out"), dir.filePath(QStringLiteral("DEMO.db")), QStringLiteral("--rows"),
+                  QStringLiteral("20")});
+    return mkdemo.waitForFinished(60000) && mkdemo.exitCode() == 0;
+  }();
+  if (!made)
+    ADD_FAILURE() << "mkdemo could not make the test database";
+  return dir.path();
+}
+
+}  // namespace
+
 TServerProcess::TServerProcess() {
+  const QString data = ServerDataDir();
   process_.setProgram(QStringLiteral(VANTOR_BIN_DIR "/nexsrvd"));
   // Port 0: the server picks a free port and names it in its start-up line.
   process_.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--address"),
-                         QStringLiteral("127.0.0.1")});
+                         QStringLiteral("127.0.0.1"), QStringLiteral("--data"), data, QStringLiteral("--log"),
+                         data + QStringLiteral("/nexsrvd.log")});
   process_.setProcessChannelMode(QProcess::SeparateChannels);
   process_.start();
   if (!process_.waitForStarted(10000)) {
@@ -38,6 +80,13 @@ TServerProcess::TServerProcess() {
     return;
   }
   port_ = quint16(match.captured(1).toUInt());
+  try {
+    SetProcessCredential(TSocketConnection::LogIn(QStringLiteral("127.0.0.1"), port_, QStringLiteral("ADMIN"),
+                                                  QStringLiteral("DEMO"), QStringLiteral("DEMO"),
+                                                  QStringLiteral("demo")));
+  } catch (const Exception& e) {
+    ADD_FAILURE() << "cannot log in to nexsrvd: " << e.what();
+  }
 }
 
 TServerProcess::~TServerProcess() {
@@ -65,6 +114,25 @@ TRawClient::TRawClient(quint16 port) {
   socket_.connectToHost(QStringLiteral("127.0.0.1"), port);
   if (!socket_.waitForConnected(5000))
     ADD_FAILURE() << "raw client cannot connect: " << socket_.errorString().toStdString();
+}
+
+bool TRawClient::LogIn() {
+  TRemoteRequest create;
+  create.Op = TRemoteOp::Create;
+  create.Id = 1;
+  create.ClassName = SessionClassName();
+  Send(EncodeRequest(create));
+  TRemoteReply created, hello;
+  QString error;
+  if (!DecodeReply(Receive(), &created, &error) || created.Failed)
+    return false;
+  TRemoteRequest call;
+  call.Id = 2;
+  call.Handle = created.Handle;
+  call.Member = QStringLiteral("Hello");
+  call.Args = {ProcessCredential()};
+  Send(EncodeRequest(call));
+  return DecodeReply(Receive(), &hello, &error) && !hello.Failed;
 }
 
 void TRawClient::SendBytes(const QByteArray& bytes) {

@@ -13,10 +13,24 @@
 #include <thread>
 
 #include "platform/remote/RemoteFrame.h"
+#include "platform/remote/SessionLogin.h"
 
 namespace vantor::test {
 
+// A judge of logins for servers of the tests: user TESTER of company C in
+// database D with the password "secret"; its credential is "ok|" and the login.
+class TTestAuthority : public TSessionAuthority {
+public:
+  static QString Credential() { return QStringLiteral("ok|TESTER|C|D"); }
+  QString Login(const QString& user, const QString& company, const QString& database, const QString& password,
+                TSessionIdentity* identity) override;
+  TSessionIdentity Verify(const QString& credential) override;
+};
+
 // nexsrvd on a free loopback port, started and waited for until it listens.
+// Every server of a test process serves the same demo database with the
+// same session key, and the constructor logs the process in as the demo
+// administrator, so connections made afterwards are let in.
 class TServerProcess {
 public:
   TServerProcess();
@@ -36,6 +50,9 @@ private:
 class TRawClient {
 public:
   explicit TRawClient(quint16 port);
+  // Logs in with the process's credential, as a client does first; the
+  // login object takes handle 1 and the calls ids 1 and 2.
+  bool LogIn();
   bool IsConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
   void SendBytes(const QByteArray& bytes);
   void Send(const QCborMap& message) { SendBytes(EncodeFrame(message)); }

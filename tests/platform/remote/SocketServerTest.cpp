@@ -6,6 +6,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+#include "RemoteTestSupport.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/os/Exceptions.h"
 #include "platform/remote/SocketConnection.h"
@@ -42,6 +43,8 @@ class SocketServerTest : public ::testing::Test {
 protected:
   void SetUp() override {
     RegisterOleClass(ProbeClass, [] { return TDispatchRef(new TProbe); });
+    server_.SetConfig({TServerLimits(), std::make_shared<test::TTestAuthority>()});
+    SetProcessCredential(test::TTestAuthority::Credential());
     server_.Listen(QHostAddress::LocalHost, 0);
     conn_.SetAddress(QStringLiteral("127.0.0.1"));
     conn_.SetPort(server_.Port());
