@@ -72,6 +72,6 @@ void StartServerLog(const QString& file) {
   qInstallMessageHandler(Handler);
 }
 
-void ServerLogLine(const QString& line) { Handler(QtInfoMsg, QMessageLogContext(), line); }
+void ServerLogLine(const QString& line, QtMsgType level) { Handler(level, QMessageLogContext(), line); }
 
 }  // namespace vantor

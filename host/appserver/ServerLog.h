@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace vantor {
 
@@ -14,6 +15,6 @@ void StartServerLog(const QString& file);
 // "nexsrvd.log" in the data folder.
 QString DefaultServerLogFile();
 // Writes one line to the log (and stderr), whatever the logging rules say.
-void ServerLogLine(const QString& line);
+void ServerLogLine(const QString& line, QtMsgType level = QtInfoMsg);
 
 }  // namespace vantor

@@ -94,7 +94,8 @@ TOptions ParseOptions(const QCoreApplication& app) {
 
 // What the operator can do about a port that cannot be had.
 QString ListenAdvice(const TOptions& o, const QString& error) {
-  if (o.Port != 0 && o.Port < 1024 && (error.contains(QLatin1String("ermission")) || error.contains(QLatin1String("denied"))))
+  const bool refused = error.contains(QLatin1String("protected")) || error.contains(QLatin1String("ermission"));
+  if (o.Port != 0 && o.Port < 1024 && refused)
     return QStringLiteral("%1\nport %2 needs privileges; start nexsrvd with --port N (a port from 1024 up) and name "
                           "that port as ServerPort in the clients' VantorC.ini")
         .arg(error).arg(o.Port);
@@ -128,9 +129,14 @@ int main(int argc, char** argv) {
   TSocketServer server;
   try {
     server.SetConfig(Configure(options));
+  } catch (const Exception& e) {
+    ServerLogLine(QStringLiteral("nexsrvd: ") + e.Message(), QtCriticalMsg);
+    return 1;
+  }
+  try {
     server.Listen(options.Address, options.Port);
   } catch (const Exception& e) {
-    ServerLogLine(QStringLiteral("nexsrvd: ") + ListenAdvice(options, e.Message()));
+    ServerLogLine(QStringLiteral("nexsrvd: ") + ListenAdvice(options, e.Message()), QtCriticalMsg);
     return 1;
   }
   std::printf("nexsrvd: serving %s on %s port %u\n", qPrintable(TNexsrv01S::ProgId()),

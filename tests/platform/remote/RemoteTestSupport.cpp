@@ -8,7 +8,9 @@
 #include <future>
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <sys/types.h>
 
 #include "platform/os/Exceptions.h"
 #include "platform/remote/FrameSocket.h"
@@ -54,6 +56,11 @@ QString ServerDataDir() {
 }
 
 }  // namespace
+
+QString TServerProcess::LogText() {
+  QFile log(ServerDataDir() + QStringLiteral("/nexsrvd.log"));
+  return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
 
 TServerProcess::TServerProcess() {
   const QString data = ServerDataDir();
@@ -101,8 +108,8 @@ void TServerProcess::Kill() {
   process_.waitForFinished(5000);
 }
 
-int TServerProcess::Terminate() {
-  process_.terminate();
+int TServerProcess::Stop(int signal) {
+  ::kill(pid_t(process_.processId()), signal);
   if (!process_.waitForFinished(15000) || process_.exitStatus() != QProcess::NormalExit)
     return -1;
   return process_.exitCode();

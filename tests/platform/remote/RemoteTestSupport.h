@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTcpSocket>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -39,7 +40,10 @@ public:
   bool IsRunning() const { return process_.state() == QProcess::Running; }
   void Kill();
   // SIGTERM; answers the exit code, or -1 when the process did not end well.
-  int Terminate();
+  int Terminate() { return Stop(SIGTERM); }
+  int Stop(int signal);
+  // What the server wrote to its log file so far.
+  static QString LogText();
 
 private:
   QProcess process_;
