@@ -137,6 +137,9 @@ TEST_F(RemoteLoginTest, ACredentialForAnotherCompanyReachesThatCompanyOnly) {
   EXPECT_EQ(Connect(Remote("Nexsrv01S.Class1"), "ADMIN", "C01"), 7);
   SetProcessCredential(QStringLiteral("v1.forged.credential"));
   EXPECT_TRUE(Refusal([&] { Remote("Nexsrv01S.Class1"); }).contains("cannot log in"));
+  SetProcessCredential(QString());
+  for (const char* progId : {"Nexsrv01S.Service", "PickWinS.Class1", "Nexsrv01S.Login"})
+    EXPECT_TRUE(Refusal([&] { Remote(progId); }).contains("cannot be created before a login")) << progId;
 }
 
 }  // namespace vantor::test
