@@ -14,7 +14,7 @@ namespace vantor {
 class TDLLBaseController;
 
 // (notification code, sender)
-using TNotifyEvent = std::function<void(int, TDLLBaseController*)>;
+using TControllerNotifyEvent = std::function<void(int, TDLLBaseController*)>;
 
 // Notification codes passed to OnNotify.
 enum : int {
@@ -54,7 +54,7 @@ public:
   qint32 FormResultCode = 0;
   quint32 Reserved2 = 0;
   QVariant FormReturnValue;
-  TNotifyEvent OnNotify;
+  TControllerNotifyEvent OnNotify;
 };
 
 }  // namespace vantor

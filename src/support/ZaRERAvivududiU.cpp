@@ -66,6 +66,11 @@ int ReportErrorLines(const std::exception& error) {
                             .arg(QString::fromLocal8Bit(system->code().message().c_str())));
     return 1;
   }
+  if (const auto* io = dynamic_cast<const EInOutError*>(&error)) {
+    WriteGeneratorAlert(line.arg(QStringLiteral("EInOutError")).arg(1, 2, 10, QLatin1Char('0')).arg(io->ErrorCode())
+                            .arg(io->Message()));
+    return 1;
+  }
   WriteGeneratorAlert(QStringLiteral("Exception is %1\nMessage %2: ").arg(ClassNameOf(error)).arg(1, 2, 10, QLatin1Char('0')) +
                       MessageOf(error));
   return 1;

@@ -98,9 +98,11 @@ TEST_F(ZaRERAvivududiUTest, ReportOfSystemAndInputOutputErrors) {
   const std::ios_base::failure io("stream broke");
   ReportException(&io, QStringLiteral("Reader"), QString());
   ReportException(nullptr, QString(), QStringLiteral("note"));
+  const EInOutError own(QStringLiteral("cannot read a.ini"), 13);
+  ReportException(&own, QString(), QString());
 
   const QStringList lines = AlertLines();
-  ASSERT_EQ(lines.size(), 10);
+  ASSERT_EQ(lines.size(), 14);
   const QString dashes(34, QLatin1Char('-'));
   EXPECT_EQ(Body(lines[0]), dashes + dashes);
   EXPECT_EQ(Body(lines[2]), QStringLiteral("EWin32Error Error 01: Code: %1, Message: %2")
@@ -111,6 +113,7 @@ TEST_F(ZaRERAvivududiUTest, ReportOfSystemAndInputOutputErrors) {
   EXPECT_TRUE(Body(lines[6]).startsWith(QStringLiteral("EInOutError Error 01: Code: "))) << lines[6].toStdString();
   EXPECT_EQ(Body(lines[8]), dashes + dashes);
   EXPECT_EQ(Body(lines[9]), QStringLiteral("Programer Message: note"));
+  EXPECT_EQ(Body(lines[12]), QStringLiteral("EInOutError Error 01: Code: 13, Message: cannot read a.ini"));
 }
 
 TEST_F(ZaRERAvivududiUTest, AlertFileNameAndUnwritableFolder) {

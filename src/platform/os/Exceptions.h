@@ -42,7 +42,21 @@ VANTOR_EXCEPTION(EConvertError, Exception)
 VANTOR_EXCEPTION(EDatabaseError, Exception)
 VANTOR_EXCEPTION(EReconcileError, EDatabaseError)
 VANTOR_EXCEPTION(ESocketConnectionError, Exception)
-VANTOR_EXCEPTION(EInOutError, Exception)
+
+// A failed file or stream operation; ErrorCode is the system's error number
+// when one is known (0 when not).
+class EInOutError : public Exception {
+public:
+  explicit EInOutError(QString message, int errorCode = 0) : Exception(std::move(message)), errorCode_(errorCode) {}
+  QString ClassName() const override { return QStringLiteral("EInOutError"); }
+  std::unique_ptr<Exception> Clone() const override { return std::make_unique<EInOutError>(*this); }
+  [[noreturn]] void Raise() const override { throw *this; }
+  int ErrorCode() const { return errorCode_; }
+
+private:
+  int errorCode_;
+};
+
 VANTOR_EXCEPTION(EListError, Exception)
 VANTOR_EXCEPTION(EInvalidOperation, Exception)
 VANTOR_EXCEPTION(EAbstractError, Exception)
