@@ -10,7 +10,8 @@
 #include "appserver/SqlText.h"
 #include "platform/db/SqlBackend.h"
 #include "platform/os/Exceptions.h"
-#include "platform/os/Registry.h"
+#include "platform/os/SuiteRegistry.h"
+#include "platform/os/SysUtils.h"
 
 namespace vantor {
 
@@ -21,8 +22,6 @@ QString& DataDirOverride() {
   static QString dir;
   return dir;
 }
-
-QString WithSlash(const QString& dir) { return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'); }
 
 QString SuiteDataDir() {
   const QString root = TAppDatabase::SuiteFolder();
@@ -46,16 +45,13 @@ TSqlConnectParams FileParams(const QString& path) {
 }  // namespace
 
 QString TAppDatabase::SuiteFolder() {
-  TRegistry reg(HKEY_LOCAL_MACHINE);
-  if (!reg.OpenKeyReadOnly(QStringLiteral("\\Software\\ZKM\\Vantor"))) return {};
-  QString root = reg.ReadString(QStringLiteral("ServerPath")).trimmed();
-  if (root.isEmpty()) root = reg.ReadString(QStringLiteral("ClientPath")).trimmed();
-  return root.isEmpty() ? QString() : WithSlash(root);
+  const QString root = SuiteServerPath().trimmed();
+  return root.isEmpty() ? QString() : IncludeTrailingPathDelimiter(root);
 }
 
 void TAppDatabase::SetDataDir(const QString& dir) {
   QMutexLocker lock(&dataDirLock);
-  DataDirOverride() = dir.isEmpty() ? QString() : WithSlash(QDir(dir).absolutePath());
+  DataDirOverride() = dir.isEmpty() ? QString() : IncludeTrailingPathDelimiter(QDir(dir).absolutePath());
 }
 
 QString TAppDatabase::DataDir() {
@@ -64,7 +60,7 @@ QString TAppDatabase::DataDir() {
     if (!DataDirOverride().isEmpty()) return DataDirOverride();
   }
   const QString env = qEnvironmentVariable("VANTOR_DATA_DIR").trimmed();
-  if (!env.isEmpty()) return WithSlash(env);
+  if (!env.isEmpty()) return IncludeTrailingPathDelimiter(env);
   const QString suite = SuiteDataDir();
   if (!suite.isEmpty()) return suite;
   throw EDatabaseError(QStringLiteral(

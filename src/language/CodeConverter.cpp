@@ -20,21 +20,12 @@ TCodeConverter::TCodeConverter(QObject* owner, TDesignType designType) : QObject
 TCodeConverter::~TCodeConverter() = default;
 
 void TCodeConverter::LoadCodePages() {
-  if (designType_ == dtServer) {
-    TVantorIniS ini;
-    systemCodePage_ = ini.SystemCodePage;
-    uiCodePage_ = ini.UICodePage;
-    dbCodePage_ = ini.DBCodePage;
-    uiConvertMode_ = ini.UIConvertMode;
-    dbConvertMode_ = ini.DBConvertMode;
-  } else {
-    TVantorIniC ini;
-    systemCodePage_ = ini.SystemCodePage;
-    uiCodePage_ = ini.UICodePage;
-    dbCodePage_ = ini.DBCodePage;
-    uiConvertMode_ = ini.UIConvertMode;
-    dbConvertMode_ = ini.DBConvertMode;
-  }
+  const auto ini = ReadSideIni(designType_ == dtServer);
+  systemCodePage_ = ini->SystemCodePage;
+  uiCodePage_ = ini->UICodePage;
+  dbCodePage_ = ini->DBCodePage;
+  uiConvertMode_ = ini->UIConvertMode;
+  dbConvertMode_ = ini->DBConvertMode;
 }
 
 // --- values ----------------------------------------------------------------------------------

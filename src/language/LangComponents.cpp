@@ -72,12 +72,6 @@ bool IsName(const QString& name, const char* expected) {
   return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
 }
 
-QString StripNamespace(const char* className) {
-  const QString name = QString::fromLatin1(className);
-  const qsizetype colon = name.lastIndexOf(QLatin1String("::"));
-  return colon < 0 ? name : name.mid(colon + 2);
-}
-
 const QString kSimplifiedFamily = QStringLiteral("Noto Sans CJK SC");
 const QString kTraditionalFamily = QStringLiteral("Noto Sans CJK TC");
 const QString kCommonCjkFamily = QStringLiteral("WenQuanYi Micro Hei");
@@ -85,17 +79,6 @@ const QString kCommonCjkFamily = QStringLiteral("WenQuanYi Micro Hei");
 }  // namespace
 
 // --- class names ---------------------------------------------------------------------------
-
-QStringList ComponentClassChain(const QObject* object) {
-  QStringList names;
-  for (const QMetaObject* meta = object ? object->metaObject() : nullptr; meta; meta = meta->superClass())
-    names.append(StripNamespace(meta->className()));
-  return names;
-}
-
-bool InheritsClassName(const QObject* object, const QString& className) {
-  return ComponentClassChain(object).contains(className);
-}
 
 bool IsFormOrDataModule(const QObject* object) {
   if (!object)

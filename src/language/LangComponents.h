@@ -11,6 +11,8 @@
 // Hint is the tool tip. A property of the class itself always wins.
 #pragma once
 
+#include "support/LibRTTI.h"
+
 #include <QFont>
 #include <QObject>
 #include <QPointer>
@@ -30,12 +32,6 @@ public:
 
 // --- class names ---------------------------------------------------------------------------
 
-// The class names of the object from its own class up to QObject, without
-// namespace ("vantor::TfrmSingle" reads "TfrmSingle").
-QStringList ComponentClassChain(const QObject* object);
-// True when the object's class or one of its ancestors has that name
-// (namespace ignored, letter case compared).
-bool InheritsClassName(const QObject* object, const QString& className);
 // Forms and data modules: a window or dialog (not a popup), or a class that declares
 // Q_CLASSINFO("ComponentKind", "Form") or ("ComponentKind", "DataModule").
 bool IsFormOrDataModule(const QObject* object);

@@ -155,16 +155,7 @@ QString LanguageCodeOfCodePage(const QString& codePage) {
 
 QString GetLangFolder(TDesignType designType) {
   QString installPath;
-  QString codePage;
-  if (designType == dtServer) {
-    TVantorIniS ini;
-    installPath = ini.ServerPath;
-    codePage = ini.UICodePage;
-  } else {
-    TVantorIniC ini;
-    installPath = ini.ClientPath;
-    codePage = ini.UICodePage;
-  }
+  const QString codePage = ReadSideIni(designType == dtServer, &installPath)->UICodePage;
   const QString code = LanguageCodeOfCodePage(codePage);
   if (code.isEmpty() || installPath.isEmpty())
     return QString();

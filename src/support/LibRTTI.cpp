@@ -236,4 +236,18 @@ TDataSetEventsSuspension::~TDataSetEventsSuspension() {
   }
 }
 
+QStringList ComponentClassChain(const QObject* object) {
+  QStringList names;
+  for (const QMetaObject* meta = object ? object->metaObject() : nullptr; meta; meta = meta->superClass()) {
+    const QString name = QString::fromLatin1(meta->className());
+    const qsizetype colon = name.lastIndexOf(QLatin1String("::"));
+    names.append(colon < 0 ? name : name.mid(colon + 2));
+  }
+  return names;
+}
+
+bool InheritsClassName(const QObject* object, const QString& className) {
+  return ComponentClassChain(object).contains(className);
+}
+
 }  // namespace vantor

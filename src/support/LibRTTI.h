@@ -59,6 +59,13 @@ TEventHandler GetMethodPropByName(const QObject* object, const QString& name);
 // Raises EInvalidOperation when the handler belongs to another kind of event.
 void SetMethodPropByName(QObject* object, const QString& name, const TEventHandler& handler);
 bool HasProperty(const QObject* object, const QString& name);
+
+// The class names of the object from its own class up to QObject, without
+// namespace ("vantor::TfrmSingle" reads "TfrmSingle").
+QStringList ComponentClassChain(const QObject* object);
+// True when the object's class or one of its ancestors has that name
+// (namespace ignored, letter case compared).
+bool InheritsClassName(const QObject* object, const QString& className);
 TTypeKind PropertyKindByName(const QObject* object, const QString& name);
 // The event slot of that name, or nullptr.
 TEventBase* FindEventByName(const QObject* object, const QString& name);

@@ -68,16 +68,6 @@ QHash<QString, QList<QObject*>> BoundControls(QObject* owner) {
   return bound;
 }
 
-// Whether the class or one of its ancestors has this name (without namespace).
-bool InheritsClassName(const QObject* object, const char* name) {
-  for (const QMetaObject* meta = object->metaObject(); meta; meta = meta->superClass()) {
-    const QByteArray className(meta->className());
-    const qsizetype colon = className.lastIndexOf(':');
-    if (className.mid(colon + 1) == name)
-      return true;
-  }
-  return false;
-}
 
 bool TakesOnlyHighlight(const QObject* control) {
   return InheritsClassName(control, "TwwDBComboBox") || InheritsClassName(control, "TDBRadioGroup") ||

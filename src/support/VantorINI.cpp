@@ -310,16 +310,19 @@ QString ResolvePath(const QString& path, const QString& baseFolder) {
   return baseFolder + path;
 }
 
-QString GetInstallPath() {
-  try {
-    TRegistry registry(HKEY_LOCAL_MACHINE);
-    if (!registry.OpenKeyReadOnly(kVantorRegistryKey))
-      return QString();
-    const QString client = ReadRegistryValue(registry, QStringLiteral("ClientPath"));
-    return client.isEmpty() ? ReadRegistryValue(registry, QStringLiteral("ServerPath")) : client;
-  } catch (const std::exception&) {
-    return QString();
+std::unique_ptr<TVantorIniBase> ReadSideIni(bool serverSide, QString* installPath) {
+  if (serverSide) {
+    auto ini = std::make_unique<TVantorIniS>();
+    if (installPath) *installPath = ini->ServerPath;
+    return ini;
   }
+  auto ini = std::make_unique<TVantorIniC>();
+  if (installPath) *installPath = ini->ClientPath;
+  return ini;
+}
+
+QString GetInstallPath() {
+  return SuiteClientPath();
 }
 
 QString GetInstallPathOrTemp() {

@@ -16,9 +16,12 @@
 // missing or unreadable ini file gives every key its default.
 #pragma once
 
+#include "platform/os/SuiteRegistry.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 namespace vantor {
 
@@ -29,8 +32,6 @@ enum TDesignType { dtClient, dtServer };
 inline const QString kErrNoRegistryKey = QStringLiteral("E;000015");
 inline const QString kErrNoServerHost = QStringLiteral("E;000016");
 
-// The registry key both readers and the install-folder look-ups open.
-inline const QString kVantorRegistryKey = QStringLiteral("Software\\ZKM\\Vantor");
 
 // What the two readers share: code pages, conversion modes and the way the
 // ini file is found. The install folder is ClientPath or ServerPath of the
@@ -38,6 +39,7 @@ inline const QString kVantorRegistryKey = QStringLiteral("Software\\ZKM\\Vantor"
 // registry value it is told about.
 class TVantorIniBase {
 public:
+  virtual ~TVantorIniBase() = default;
   QString WorkPath;
   QString ProfileType = QStringLiteral("0");
   QString UserName = QStringLiteral("Default");
@@ -119,6 +121,11 @@ private:
 // with "\" (the old root-relative form) and any other path are put under
 // the base; an empty path is the base itself.
 QString ResolvePath(const QString& path, const QString& baseFolder);
+
+// The reader of the server's side (TVantorIniS) or of the client's
+// (TVantorIniC), read now; *installPath, when given, receives its
+// ServerPath or ClientPath.
+std::unique_ptr<TVantorIniBase> ReadSideIni(bool serverSide, QString* installPath = nullptr);
 
 // ClientPath of the registry key, else ServerPath, else "".
 QString GetInstallPath();

@@ -17,6 +17,10 @@ namespace vantor {
 using TByRefMask = quint64;
 constexpr TByRefMask NoByRef = 0;
 constexpr TByRefMask ByRefArg(int i) { return TByRefMask(1) << i; }
+// The bits of a mask that name arguments which exist among count.
+constexpr TByRefMask ClipByRefMask(TByRefMask mask, qsizetype count) {
+  return count >= 64 ? mask : mask & ((TByRefMask(1) << count) - 1);
+}
 
 class TDispatch {
 public:

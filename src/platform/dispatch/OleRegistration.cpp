@@ -2,7 +2,7 @@
 #include "platform/dispatch/OleRegistration.h"
 
 #include "platform/os/IniFiles.h"
-#include "platform/os/Registry.h"
+#include "platform/os/SuiteRegistry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,11 +15,7 @@ const QString kSection = QStringLiteral("Classes");
 }  // namespace
 
 QString DefaultOleRegistrationFile() {
-  TRegistry reg(HKEY_LOCAL_MACHINE);
-  if (!reg.OpenKeyReadOnly(QStringLiteral("Software\\ZKM\\Vantor"))) return QString();
-  QString folder = reg.ValueExists(QStringLiteral("ClientPath")) ? reg.ReadString(QStringLiteral("ClientPath")) : QString();
-  if (folder.isEmpty() && reg.ValueExists(QStringLiteral("ServerPath")))
-    folder = reg.ReadString(QStringLiteral("ServerPath"));
+  const QString folder = SuiteClientPath();
   if (folder.isEmpty()) return QString();
   return QDir(folder).filePath(kFileName);
 }

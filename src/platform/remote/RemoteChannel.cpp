@@ -13,15 +13,6 @@
 
 namespace vantor {
 
-namespace {
-
-// Bits of the mask that name arguments that exist.
-TByRefMask ClipMask(TByRefMask mask, qsizetype count) {
-  return count >= 64 ? mask : mask & ((TByRefMask(1) << count) - 1);
-}
-
-}  // namespace
-
 TRemoteChannel::TRemoteChannel(const QString& host, int port, int timeoutMs)
     : host_(host), port_(port), timeoutMs_(timeoutMs) {
   codec_.Encode = [this](const QVariant& ref) -> qint64 {
@@ -130,7 +121,7 @@ QVariant TRemoteChannel::Call(qint64 handle, TCallKind kind, const QString& memb
   request.Handle = handle;
   request.Member = member;
   request.Kind = kind;
-  request.ByRef = ClipMask(byRef, args.size());
+  request.ByRef = ClipByRefMask(byRef, args.size());
   request.ArgValues = args;
   TRemoteReply reply = Exchange(request);
   if (reply.Failed)

@@ -23,10 +23,6 @@ namespace {
 // How often a waiting session looks whether the server is stopping.
 constexpr int PollMs = 200;
 
-TByRefMask ClipMask(TByRefMask mask, qsizetype count) {
-  return count >= 64 ? mask : mask & ((TByRefMask(1) << count) - 1);
-}
-
 // The object a connection creates to log in; it lives on the session's
 // thread and dies with the session, so the reference cannot dangle.
 class TSessionObject : public TDispatchObject {
@@ -262,7 +258,7 @@ void TServerSession::Call(TRemoteRequest& request, TRemoteReply* reply) {
   if (request.ValueFault)
     std::rethrow_exception(request.ValueFault);
   QVariantList args = std::move(request.ArgValues);
-  const TByRefMask mask = ClipMask(request.ByRef, args.size());
+  const TByRefMask mask = ClipByRefMask(request.ByRef, args.size());
   reply->Result = Dispatch(object, request, args, mask);
   for (qsizetype i = 0; i < args.size() && i < 64; ++i)
     if (mask & ByRefArg(int(i)))
