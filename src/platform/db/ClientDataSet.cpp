@@ -334,7 +334,7 @@ int TClientDataSet::InternalPost(int row, bool inserting, const TRecordBuffer& b
     if (!pendingDetails_.empty()) {
       bool detailChanges = false;
       for (const TRowStoreRef& d : pendingDetails_) detailChanges |= d && d->ChangeCount() > 0;
-      if (detailChanges) store_->DetailChanged.insert(r);
+      if (detailChanges) store_->NoteDetailChange(r);
       store_->Rows[size_t(r)].Details = std::move(pendingDetails_);
       pendingDetails_.clear();
     }
@@ -350,11 +350,8 @@ int TClientDataSet::InternalPost(int row, bool inserting, const TRecordBuffer& b
   bool changed = false;
   for (int c = 0; c < store_->DataColumns() && !changed; ++c)
     changed = !VarSame(before.value(c), rec.Values.value(c));
-  if (store_->Status(r) == usInserted) {
-    store_->Log[r].Current = rec.Values;
-  } else if (changed) {
-    store_->LogModify(r, before, rec.Values);
-  }
+  // A repost of an inserted row only renews the values it will send.
+  if (changed || store_->Status(r) == usInserted) store_->LogModify(r, before, rec.Values);
   const int pos = PlaceRow(r, row, false);
   if (changed) NoteChange();
   return pos;
@@ -389,17 +386,17 @@ QString KeyText(const QVariant& v) {
 
 }  // namespace
 
-int TClientDataSet::BinarySearch(const QList<TField*>& fields, const QVariantList& values) const {
+std::optional<int> TClientDataSet::BinarySearch(const QList<TField*>& fields, const QVariantList& values) const {
   const int k = int(fields.size());
-  if (k > int(sortKeys_.size())) return -2;
+  if (sortKeys_.empty() || k > int(sortKeys_.size())) return std::nullopt;
   QVariantList probe;
   for (int i = 0; i < k; ++i) {
     const TSortKey& key = sortKeys_[size_t(i)];
-    if (key.CaseInsensitive) return -2;
+    if (key.CaseInsensitive) return std::nullopt;
     int at = -1;
     for (int j = 0; j < k; ++j)
       if (fields.at(j)->Slot() == key.Slot) at = j;
-    if (at < 0) return -2;
+    if (at < 0) return std::nullopt;
     probe << fields.at(at)->CoerceLenient(values.at(at));
   }
   auto rowBelowProbe = [&](int r, const QVariantList& p) {
@@ -448,8 +445,8 @@ int TClientDataSet::FindRow(const QList<TField*>& fields, const QVariantList& va
       return TDataSet::FindRow(fields, values, options);
   auto search = [&]() {
     if (options == TLocateOptions()) {
-      const int r = sortKeys_.empty() ? -2 : BinarySearch(fields, values);
-      return r != -2 ? r : HashSearch(fields, values);
+      const std::optional<int> found = BinarySearch(fields, values);
+      return found ? *found : HashSearch(fields, values);
     }
     return TDataSet::FindRow(fields, values, options);
   };

@@ -24,6 +24,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/db/DataSet.h"
@@ -160,8 +161,13 @@ private:
   int PosOfRow(int storeRow) const;
   // Puts a posted row at its place in the view; answers its position (-1: filtered out).
   int PlaceRow(int storeRow, int wantedPos, bool inserting);
-  int StoreRowAt(int row) const { return view_[size_t(row)]; }
-  int BinarySearch(const QList<TField*>& fields, const QVariantList& values) const;
+  int StoreRowAt(int row) const {
+    Q_ASSERT(row >= 0 && size_t(row) < view_.size());
+    return view_[size_t(row)];
+  }
+  // The view position of the first row with these values (-1: none), or
+  // nothing when the active index cannot answer for these fields.
+  std::optional<int> BinarySearch(const QList<TField*>& fields, const QVariantList& values) const;
   int HashSearch(const QList<TField*>& fields, const QVariantList& values);
   void Touch() { ++version_; posDirty_ = true; }
 
@@ -178,7 +184,6 @@ private:
   // apply
   TDelta BuildDelta(const TRowStore& store, const TFieldDefs& defs, std::vector<int>* rowsOut) const;
   void Reconcile(const QList<TReconcileError>& errors, const std::vector<int>& rows, bool rolledBack);
-  void MergeWithServerRow(int storeRow, const QVariantList& server);
   void AfterStoreChange();
 
   QString providerName_;

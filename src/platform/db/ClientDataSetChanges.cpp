@@ -26,9 +26,9 @@ QVariant TClientDataSet::FieldOldValue(const TField* f) const {
   const int r = Active() && store_ && State() != dsInsert ? CurrentStoreRow() : -1;
   const int s = f->Slot();
   if (r < 0 || s < 0) return Null();
-  auto it = store_->Log.constFind(r);
-  if (it != store_->Log.constEnd() && it->Kind == ukInsert) return Null();
-  const QVariantList& values = it != store_->Log.constEnd() ? it->Original : store_->Rows[size_t(r)].Values;
+  const TRowChange* change = store_->Change(r);
+  if (change && change->Kind == ukInsert) return Null();
+  const QVariantList& values = change ? change->Original : store_->Rows[size_t(r)].Values;
   return s < values.size() && values.at(s).isValid() ? values.at(s) : Null();
 }
 
@@ -91,8 +91,8 @@ TDelta TClientDataSet::BuildDelta(const TRowStore& store, const TFieldDefs& defs
   for (int r : store.ChangedRows()) {
     const TRowRecord& rec = store.Rows[size_t(r)];
     TDeltaRow row;
-    auto it = store.Log.constFind(r);
-    if (it != store.Log.constEnd()) {
+    const TRowChange* it = store.Change(r);
+    if (it) {
       row.Kind = it->Kind;
       if (row.Kind != ukInsert) row.OldValues = DataPart(it->Original, cols);
       if (row.Kind == ukInsert) row.NewValues = DataPart(it->Current, cols);
@@ -113,7 +113,7 @@ TDelta TClientDataSet::BuildDelta(const TRowStore& store, const TFieldDefs& defs
       if (child.ChangeCount() == 0) continue;
       row.Details << qMakePair(column, BuildDelta(child, defs.Items(column).ChildDefs(), nullptr).Rows);
     }
-    if (it == store.Log.constEnd() && row.Details.isEmpty()) continue;
+    if (!it && row.Details.isEmpty()) continue;
     delta.Rows << row;
     if (rowsOut) rowsOut->push_back(r);
   }
@@ -141,17 +141,6 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
   return errorCount;
 }
 
-// The fields this client did not change take the server's values; the
-// server's row becomes the original, so the change applies on the next try.
-void TClientDataSet::MergeWithServerRow(int r, const QVariantList& server) {
-  TRowChange& change = store_->Log[r];
-  QVariantList& values = store_->Rows[size_t(r)].Values;
-  for (int c = 0; c < server.size() && c < values.size(); ++c)
-    if (VarSame(values.at(c), change.Original.value(c))) values[c] = server.at(c);
-  change.Original = server;
-  if (change.Kind != ukDelete) change.Current = values;
-}
-
 void TClientDataSet::Reconcile(const QList<TReconcileError>& errors, const std::vector<int>& rows, bool refused) {
   QSet<int> errorRows;
   for (const TReconcileError& e : errors)
@@ -174,9 +163,9 @@ void TClientDataSet::Reconcile(const QList<TReconcileError>& errors, const std::
         store_->RevertRow(r);
         if (!store_->Rows[size_t(r)].Discarded && e.CurValues.size() >= FieldDefs().Count())
           store_->Rows[size_t(r)].Values = NormalizeRow(FieldDefs(), e.CurValues);
-      } else if (action == raMerge && store_->Log.contains(r) && store_->Log[r].Kind != ukInsert &&
+      } else if (action == raMerge && store_->Change(r) && store_->Change(r)->Kind != ukInsert &&
                  e.CurValues.size() >= FieldDefs().Count()) {
-        MergeWithServerRow(r, NormalizeRow(FieldDefs(), e.CurValues));
+        store_->RebaseOnServerRow(r, NormalizeRow(FieldDefs(), e.CurValues));
       }
     }
   } catch (...) {
@@ -300,7 +289,7 @@ void TClientDataSet::NoteChange() {
 
 void TClientDataSet::MarkRowDetailChanged(int storeRow) {
   if (!store_ || storeRow < 0 || size_t(storeRow) >= store_->Rows.size()) return;
-  store_->DetailChanged.insert(storeRow);
+  store_->NoteDetailChange(storeRow);
   NoteChange();
 }
 

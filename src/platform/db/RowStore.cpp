@@ -49,39 +49,59 @@ void TRowStore::LogInsert(int row) {
   c.Kind = ukInsert;
   c.Current = Rows[size_t(row)].Values;
   c.Seq = nextSeq_++;
-  Log.insert(row, c);
+  log_.insert(row, c);
 }
 
 void TRowStore::LogModify(int row, const QVariantList& before, const QVariantList& after) {
-  auto it = Log.find(row);
-  if (it == Log.end()) {
+  auto it = log_.find(row);
+  if (it == log_.end()) {
     TRowChange c;
     c.Kind = ukModify;
     c.Original = before;
     c.Seq = nextSeq_++;
-    it = Log.insert(row, c);
+    it = log_.insert(row, c);
   }
   it->Current = after;
 }
 
 void TRowStore::LogDelete(int row) {
   TRowRecord& r = Rows[size_t(row)];
-  auto it = Log.find(row);
-  if (it != Log.end() && it->Kind == ukInsert) {
-    Log.erase(it);
-    DetailChanged.remove(row);
+  auto it = log_.find(row);
+  if (it != log_.end() && it->Kind == ukInsert) {
+    log_.erase(it);
+    detailChanged_.remove(row);
     Discard(row);
     return;
   }
-  if (it == Log.end()) {
+  if (it == log_.end()) {
     TRowChange c;
     c.Original = r.Values;
     c.Seq = nextSeq_++;
-    it = Log.insert(row, c);
+    it = log_.insert(row, c);
   }
   it->Kind = ukDelete;
   it->Current.clear();
   r.Deleted = true;
+}
+
+const TRowChange* TRowStore::Change(int row) const {
+  const auto it = log_.constFind(row);
+  return it == log_.constEnd() ? nullptr : &*it;
+}
+
+void TRowStore::NoteDetailChange(int row) {
+  Q_ASSERT(row >= 0 && size_t(row) < Rows.size());
+  detailChanged_.insert(row);
+}
+
+void TRowStore::RebaseOnServerRow(int row, const QVariantList& server) {
+  const auto it = log_.find(row);
+  Q_ASSERT(it != log_.end());
+  QVariantList& values = Rows[size_t(row)].Values;
+  for (int c = 0; c < server.size() && c < values.size(); ++c)
+    if (VarSame(values.at(c), it->Original.value(c))) values[c] = server.at(c);
+  it->Original = server;
+  if (it->Kind != ukDelete) it->Current = values;
 }
 
 void TRowStore::Discard(int row) {
@@ -98,8 +118,8 @@ void TRowStore::CompactNatural() {
 }
 
 TUpdateStatus TRowStore::Status(int row) const {
-  auto it = Log.constFind(row);
-  if (it == Log.constEnd()) return usUnmodified;
+  auto it = log_.constFind(row);
+  if (it == log_.constEnd()) return usUnmodified;
   switch (it->Kind) {
     case ukInsert: return usInserted;
     case ukDelete: return usDeleted;
@@ -108,8 +128,8 @@ TUpdateStatus TRowStore::Status(int row) const {
 }
 
 int TRowStore::ChangeCount() const {
-  int n = int(Log.size());
-  for (int row : DetailChanged) {
+  int n = int(log_.size());
+  for (int row : detailChanged_) {
     if (Rows[size_t(row)].Discarded) continue;
     for (const TRowStoreRef& d : Rows[size_t(row)].Details)
       if (d) n += d->ChangeCount();
@@ -121,11 +141,11 @@ void TRowStore::RevertRow(int row) {
   TRowRecord& r = Rows[size_t(row)];
   for (const TRowStoreRef& d : r.Details)
     if (d) d->CancelAll();
-  DetailChanged.remove(row);
-  auto it = Log.find(row);
-  if (it == Log.end()) return;
+  detailChanged_.remove(row);
+  auto it = log_.find(row);
+  if (it == log_.end()) return;
   const TRowChange c = *it;
-  Log.erase(it);
+  log_.erase(it);
   if (c.Kind == ukInsert) {
     Discard(row);
     return;
@@ -135,9 +155,9 @@ void TRowStore::RevertRow(int row) {
 }
 
 void TRowStore::CancelAll() {
-  const QList<int> logged = Log.keys();
+  const QList<int> logged = log_.keys();
   for (int row : logged) RevertRow(row);
-  const QList<int> detailRows = DetailChanged.values();
+  const QList<int> detailRows = detailChanged_.values();
   for (int row : detailRows) RevertRow(row);
   CompactNatural();
 }
@@ -146,28 +166,28 @@ void TRowStore::MergeRow(int row) {
   TRowRecord& r = Rows[size_t(row)];
   for (const TRowStoreRef& d : r.Details)
     if (d) d->MergeAll();
-  DetailChanged.remove(row);
-  auto it = Log.find(row);
-  if (it == Log.end()) return;
+  detailChanged_.remove(row);
+  auto it = log_.find(row);
+  if (it == log_.end()) return;
   const bool deleted = it->Kind == ukDelete;
-  Log.erase(it);
+  log_.erase(it);
   if (deleted) Discard(row);
 }
 
 void TRowStore::MergeAll() {
-  const QList<int> logged = Log.keys();
+  const QList<int> logged = log_.keys();
   for (int row : logged) MergeRow(row);
-  const QList<int> detailRows = DetailChanged.values();
+  const QList<int> detailRows = detailChanged_.values();
   for (int row : detailRows) MergeRow(row);
   CompactNatural();
 }
 
 std::vector<int> TRowStore::ChangedRows() const {
   std::vector<std::pair<quint64, int>> order;
-  for (auto it = Log.constBegin(); it != Log.constEnd(); ++it) order.push_back({it->Seq, it.key()});
+  for (auto it = log_.constBegin(); it != log_.constEnd(); ++it) order.push_back({it->Seq, it.key()});
   // Rows changed only in their details follow, in row order.
-  for (int row : DetailChanged)
-    if (!Log.contains(row) && !Rows[size_t(row)].Discarded)
+  for (int row : detailChanged_)
+    if (!log_.contains(row) && !Rows[size_t(row)].Discarded)
       order.push_back({std::numeric_limits<quint64>::max() / 2 + quint64(row), row});
   std::sort(order.begin(), order.end());
   std::vector<int> out;

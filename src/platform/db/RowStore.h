@@ -48,10 +48,11 @@ public:
   std::vector<TRowRecord> Rows;
   // Rows in the order they came; discarded rows may linger until compacted.
   std::vector<int> Natural;
-  QHash<int, TRowChange> Log;
-  QSet<int> DetailChanged;
 
-  bool IsLive(int row) const { return !Rows[size_t(row)].Deleted && !Rows[size_t(row)].Discarded; }
+  bool IsLive(int row) const {
+    Q_ASSERT(row >= 0 && size_t(row) < Rows.size());
+    return !Rows[size_t(row)].Deleted && !Rows[size_t(row)].Discarded;
+  }
   // Appends a row at the end of the natural order; answers its index.
   int AddRow(QVariantList values);
   // A new row placed before `beforeRow` in the natural order (-1: at the end).
@@ -64,6 +65,14 @@ public:
   void LogModify(int row, const QVariantList& before, const QVariantList& after);
   void LogDelete(int row);
   TUpdateStatus Status(int row) const;
+  // The pending change of a row, or null when it has none of its own.
+  const TRowChange* Change(int row) const;
+  // A row whose detail rows changed while it was being inserted.
+  void NoteDetailChange(int row);
+  // Takes the server's current values as the row's original: the fields
+  // this client did not change take them too, so that the change applies
+  // on the next try. The row must have a change of its own.
+  void RebaseOnServerRow(int row, const QVariantList& server);
   int ChangeCount() const;
   bool HasChanges() const { return ChangeCount() > 0; }
   // Undo every pending change, nested ones included.
@@ -80,6 +89,10 @@ public:
 
 private:
   void Discard(int row);
+  // Who may change the log: this store alone, so that every change keeps
+  // its sequence number and every logged row is a row of this store.
+  QHash<int, TRowChange> log_;
+  QSet<int> detailChanged_;
   int dataColumns_;
   quint32 serial_;
   quint64 nextSeq_ = 1;
