@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "appserver/DemoData.h"
+#include "demodata/DemoData.h"
 #include "appserver/SqlText.h"
 #include "platform/db/DataPacket.h"
 #include "platform/db/SqlBackend.h"

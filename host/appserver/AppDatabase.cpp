@@ -10,6 +10,7 @@
 #include "appserver/SqlText.h"
 #include "platform/db/SqlBackend.h"
 #include "platform/os/Exceptions.h"
+#include "platform/os/Registry.h"
 #include "platform/os/SuiteRegistry.h"
 #include "platform/os/SysUtils.h"
 

@@ -59,7 +59,7 @@ void TNexsrv01S::RegisterMembers() {
       [this](const QVariant& v) { topRow_ = int(Number(v, "TopRow")); });
   Method(QStringLiteral("Connect"), [this](QVariantList& args) {
     TServerArgs(args, "Connect", 1);
-    return QVariant(Connect(VarIsArray(args[0]) ? args[0].toList() : QVariantList()));
+    return QVariant(int(Connect(VarIsArray(args[0]) ? args[0].toList() : QVariantList())));
   });
   Method(QStringLiteral("SvrData"), [this](QVariantList&) { return QVariant(SvrData()); });
   Method(QStringLiteral("GetRecCount"), [this](QVariantList&) { return QVariant(Session().Main->RecordCount()); });
@@ -90,16 +90,16 @@ QVariant TNexsrv01S::Increment(QVariantList& args) const {
   return args[0];
 }
 
-int TNexsrv01S::Connect(const QVariantList& login) {
+TConnectResult TNexsrv01S::Connect(const QVariantList& login) {
   session_.reset();
-  if (login.size() < 4) return 1;
+  if (login.size() < 4) return crMalformedLogin;
   for (int i = 0; i < 4; ++i)
-    if (VarIsArray(login[i]) || VarIsDispatch(login[i])) return 1;
+    if (VarIsArray(login[i]) || VarIsDispatch(login[i])) return crMalformedLogin;
   const QString user = VarToStr(login[1]).trimmed(), company = VarToStr(login[2]).trimmed(),
                 database = VarToStr(login[3]).trimmed();
   // A remote client acts for the login its connection proved, nobody else.
   const TSessionIdentity* caller = RemoteCaller();
-  if (caller && !caller->Matches(user, company, database)) return 7;
+  if (caller && !caller->Matches(user, company, database)) return crNotThisConnectionsLogin;
   return OpenSession(VarToStr(login[0]).trimmed().toUpper(), user, company, database);
 }
 

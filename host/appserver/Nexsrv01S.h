@@ -4,12 +4,7 @@
 // the automation class registry when the library loads.
 //
 // A client first calls Connect with [program, user, company, database,
-// flag, flag]; 0 means accepted, otherwise:
-//   1 the login array is malformed        4 the user is unknown or disabled
-//   2 the company does not work in that   5 the program is unknown
-//     database                            6 the user may not run the program
-//   3 the database cannot be opened      7 the login is not the one this
-//                                           connection logged in with
+// flag, flag]; it answers a TConnectResult, 0 when the login is accepted.
 // Then SvrData answers the NAME=VALUE lines of the login (USER_GROUP,
 // POWER_DATA, GROUP_LIST, EX_POWER, BaseLimited, MAX_RECORD, M11_TABLE,
 // M11_KEY, M11_SELECT), and the providers "pvdMain", "pvdColor" and
@@ -31,6 +26,17 @@ namespace vantor {
 
 class TProvider;
 
+enum TConnectResult {
+  crAccepted = 0,
+  crMalformedLogin = 1,         // the login array is not [program, user, company, database, ...]
+  crCompanyNotInDatabase = 2,   // the company does not work in that database
+  crDatabaseUnavailable = 3,    // the database cannot be opened
+  crUnknownUser = 4,            // the user is unknown or disabled
+  crUnknownProgram = 5,
+  crMayNotRun = 6,              // the user may not run the program
+  crNotThisConnectionsLogin = 7 // a remote connection logged in as someone else
+};
+
 class TNexsrv01S : public TDispatchObject {
 public:
   static QString ProgId();  // "Nexsrv01S.Class1"
@@ -42,7 +48,7 @@ public:
   // (0: the dialect with row limits and SUBSTRING date conditions).
   QVariant Whatis(const QString& item) const;
 
-  int Connect(const QVariantList& login);
+  TConnectResult Connect(const QVariantList& login);
   QString SvrData() const;
   // For tests and tools: databases already open under a name.
   TCompanyDbPool& Pool() { return pool_; }
@@ -53,7 +59,7 @@ private:
   void RegisterMembers();
   void RegisterProviderProtocol();
   void RegisterSchemeCalls();
-  int OpenSession(const QString& program, const QString& user, const QString& company, const QString& database);
+  TConnectResult OpenSession(const QString& program, const QString& user, const QString& company, const QString& database);
   TSession& Session() const;
   TProvider& ProviderByName(const QString& name);
 

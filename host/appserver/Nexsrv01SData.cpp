@@ -10,24 +10,24 @@
 
 namespace vantor {
 
-int TNexsrv01S::OpenSession(const QString& program, const QString& user, const QString& company,
+TConnectResult TNexsrv01S::OpenSession(const QString& program, const QString& user, const QString& company,
                             const QString& database) {
   TCompanyDb* db = nullptr;
   try {
     db = &pool_.Get(database);
   } catch (const EDatabaseError&) {
-    return 3;
+    return crDatabaseUnavailable;
   }
   if (VarIsBlank(db->SelectValue(QStringLiteral("SELECT 1 FROM ZKMMB WHERE MB001 = ?1 AND UPPER(MB003) = UPPER(?2)"),
                                  {company, database})))
-    return 2;
+    return crCompanyNotInDatabase;
   auto s = std::make_unique<TSession>();
   s->Rights = TUserRights::Load(*db, user, program);
-  if (!s->Rights.Found()) return 4;
+  if (!s->Rights.Found()) return crUnknownUser;
   const QList<QVariantList> programs =
       db->Select(QStringLiteral("SELECT MB014, MB015, MB016 FROM ADMMB WHERE MB001 = ?1"), {program});
-  if (programs.isEmpty()) return 5;
-  if (!s->Rights.CanRun()) return 6;
+  if (programs.isEmpty()) return crUnknownProgram;
+  if (!s->Rights.CanRun()) return crMayNotRun;
   s->Table = VarToStr(programs[0][0]).trimmed();
   s->KeyFields = VarToStr(programs[0][1]).split(QLatin1Char(','), Qt::SkipEmptyParts);
   s->Select = VarToStr(programs[0][2]).trimmed();
@@ -37,7 +37,7 @@ int TNexsrv01S::OpenSession(const QString& program, const QString& user, const Q
   if (!s->Table.isEmpty()) s->Main = MakeMainProvider(s->Login, s->Table, s->KeyFields);
   s->Schemes = std::make_shared<TSchemeProvider>(s->Login);
   session_ = std::move(s);
-  return 0;
+  return crAccepted;
 }
 
 TProvider& TNexsrv01S::ProviderByName(const QString& name) {

@@ -3,6 +3,7 @@
 
 #include "platform/os/Exceptions.h"
 #include "platform/os/IniFiles.h"
+#include "platform/os/Registry.h"
 #include "platform/os/SuiteRegistry.h"
 #include "platform/os/SysUtils.h"
 

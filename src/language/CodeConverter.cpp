@@ -31,9 +31,9 @@ void TCodeConverter::LoadCodePages() {
 // --- values ----------------------------------------------------------------------------------
 
 QString TCodeConverter::ConvertText(int direction, const QString& text) const {
-  if (direction == 1)
+  if (direction == cdBIG5ToGB)
     return BIG5ToGB(text);
-  if (direction == 2)
+  if (direction == cdGBToBIG5)
     return GBToBIG5(text);
   return text;
 }
@@ -47,7 +47,7 @@ QString TCodeConverter::GBToBIG5(const QString& text) const {
 }
 
 QVariant TCodeConverter::ConvertVariant(int direction, const QVariant& value) const {
-  if (!translator_ || (direction != 1 && direction != 2) || VarIsBlank(value))
+  if (!translator_ || (direction != cdBIG5ToGB && direction != cdGBToBIG5) || VarIsBlank(value))
     return value;
   if (VarIsMatrix(value)) {
     TVarMatrix matrix = VarToMatrix(value);
@@ -69,10 +69,7 @@ QVariant TCodeConverter::DBToUI(const QVariant& value) const { return ConvertVar
 
 QVariant TCodeConverter::UIToDB(const QVariant& value) const {
   try {
-    if (dbConvertMode_ == 1)
-      return ConvertVariant(2, value);
-    if (dbConvertMode_ == 2)
-      return ConvertVariant(1, value);
+    return ConvertVariant(ReverseDirection(dbConvertMode_), value);
   } catch (...) {
   }
   return value;
@@ -82,10 +79,7 @@ QVariant TCodeConverter::ProgramToUI(const QVariant& value) const { return Conve
 
 QVariant TCodeConverter::UIToProgram(const QVariant& value) const {
   try {
-    if (uiConvertMode_ == 1)
-      return ConvertVariant(2, value);
-    if (uiConvertMode_ == 2)
-      return ConvertVariant(1, value);
+    return ConvertVariant(ReverseDirection(uiConvertMode_), value);
   } catch (...) {
   }
   return value;

@@ -33,6 +33,20 @@ class QWidget;
 
 namespace vantor {
 
+// Directions of a conversion. A conversion mode of the configuration is the
+// direction from the stored text (program or database) to the interface.
+inline constexpr int cdNone = 0;
+inline constexpr int cdBIG5ToGB = 1;
+inline constexpr int cdGBToBIG5 = 2;
+// The direction a mode read from the configuration stands for; a number
+// that is no mode converts nothing.
+constexpr int DirectionOfMode(int mode) { return mode == cdBIG5ToGB || mode == cdGBToBIG5 ? mode : cdNone; }
+// The way back: GB to BIG5 for BIG5 to GB and the reverse; none stays none.
+constexpr int ReverseDirection(int direction) {
+  return direction == cdBIG5ToGB ? cdGBToBIG5 : direction == cdGBToBIG5 ? cdBIG5ToGB : cdNone;
+}
+
+
 class TCodeConverter;
 
 // A control whose texts the converter cannot reach through its published

@@ -179,7 +179,7 @@ void TCodeConverter::ConvertForm(QWidget* form, const QString& exclusionFlag, bo
       SetTextProperty(form, name, ConvertText(uiConvertMode_, GetTextProperty(form, name)));
   }
   ApplyScreenFonts();
-  if (uiConvertMode_ == 0)
+  if (uiConvertMode_ == cdNone)
     return;
   for (QObject* component : FormComponents(form)) {
     const QString* entry = nullptr;
@@ -253,10 +253,10 @@ void TCodeConverter::ConvertComponent(QObject* component, const QString* entry, 
 }
 
 void TCodeConverter::ConvertByClass(QObject* component, bool deep) {
-  if (IsMenu(component) && uiConvertMode_ != 0)
+  if (IsMenu(component) && uiConvertMode_ != cdNone)
     SetOwnerDraw(component);
-  const int direction = uiConvertMode_ == 1 ? 1 : uiConvertMode_ == 2 ? 2 : 0;
-  if (direction == 0)
+  const int direction = DirectionOfMode(uiConvertMode_);
+  if (direction == cdNone)
     return;
   auto convert = [&](const QString& text) { return ConvertText(direction, text); };
   if (auto* convertible = dynamic_cast<ICodeConvertible*>(component)) {

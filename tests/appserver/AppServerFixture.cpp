@@ -4,7 +4,7 @@
 #include <QSqlQuery>
 
 #include "appserver/AppDatabase.h"
-#include "appserver/DemoData.h"
+#include "demodata/DemoData.h"
 #include "appserver/Nexsrv01S.h"
 #include "appserver/NexsrvService.h"
 #include "platform/db/SqlBackend.h"

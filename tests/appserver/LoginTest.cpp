@@ -5,6 +5,7 @@
 #include <QHostAddress>
 
 #include "AppServerFixture.h"
+#include "appserver/Nexsrv01S.h"
 #include "appserver/ServerAuthority.h"
 #include "platform/db/SqlBackend.h"
 #include "platform/os/Exceptions.h"
@@ -112,8 +113,8 @@ protected:
 };
 
 TEST_F(RemoteLoginTest, AConnectionActsForItsOwnLoginOnly) {
-  EXPECT_EQ(Connect(Remote("Nexsrv01S.Class1"), "ZHANGW", "C01"), 7);
-  EXPECT_EQ(Connect(Remote("Nexsrv01S.Class1"), "ADMIN", "C01"), 0);
+  EXPECT_EQ(Connect(Remote("Nexsrv01S.Class1"), "ZHANGW", "C01"), crNotThisConnectionsLogin);
+  EXPECT_EQ(Connect(Remote("Nexsrv01S.Class1"), "ADMIN", "C01"), crAccepted);
 
   const QVariant service = Remote("Nexsrv01S.Service");
   const auto counter = [&](const char* user, const char* database) {
@@ -134,7 +135,7 @@ TEST_F(RemoteLoginTest, AConnectionActsForItsOwnLoginOnly) {
 
 TEST_F(RemoteLoginTest, ACredentialForAnotherCompanyReachesThatCompanyOnly) {
   SetProcessCredential(AuthorityOf(DataDir()).Issue({"ADMIN", "C02", "FIX"}, QDateTime::currentSecsSinceEpoch()));
-  EXPECT_EQ(Connect(Remote("Nexsrv01S.Class1"), "ADMIN", "C01"), 7);
+  EXPECT_EQ(Connect(Remote("Nexsrv01S.Class1"), "ADMIN", "C01"), crNotThisConnectionsLogin);
   SetProcessCredential(QStringLiteral("v1.forged.credential"));
   EXPECT_TRUE(Refusal([&] { Remote("Nexsrv01S.Class1"); }).contains("cannot log in"));
   SetProcessCredential(QString());

@@ -12,7 +12,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
-#include "appserver/DemoData.h"
+#include "demodata/DemoData.h"
 #include "platform/db/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 

@@ -1,5 +1,5 @@
 // Generation of the demo data.
-#include "appserver/DemoData.h"
+#include "demodata/DemoData.h"
 
 #include <QFileInfo>
 #include <QHash>
