@@ -1,11 +1,10 @@
 // The dataset engine in one include: datasets, fields, definitions, data
-// sources and links, client datasets and the widget binding.
+// sources and links, client datasets. Widgets bind through platform/ui.
 #pragma once
 
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DBEvents.h"
 #include "platform/db/DBTypes.h"
-#include "platform/db/DataBinding.h"
 #include "platform/db/DataPacket.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"

@@ -1,6 +1,6 @@
 // The binder between a data source and its data-aware widgets, and the
 // plain line-edit implementation.
-#include "platform/db/DataBinding.h"
+#include "platform/ui/DataBinding.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"

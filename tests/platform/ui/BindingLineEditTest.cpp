@@ -4,7 +4,8 @@
 
 #include <QTest>
 
-#include "ClientDataSetFixture.h"
+#include "platform/db/ClientDataSetFixture.h"
+#include "platform/ui/DataBinding.h"
 #include "platform/os/Exceptions.h"
 
 namespace vantor::test {
