@@ -3,9 +3,9 @@
 #include "appserver/ServerProviders.h"
 
 #include <QHash>
+#include <cmath>
 
 #include "appserver/CompanyDb.h"
-#include "appserver/Rights.h"
 #include "platform/db/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
@@ -67,9 +67,12 @@ TProviderDef ReturnDef() {
   d.Fields.append(Computed("TJ109C", QStringLiteral("INVMB.MB006"), "VARCHAR(1)"));
   d.KeyFields = {QStringLiteral("TJ002"), QStringLiteral("TJ003"), QStringLiteral("TJ004"), QStringLiteral("TJ005")};
   // A row whose stored values differ from those the client fetched has been
-  // changed by someone else in between.
+  // changed by someone else in between. The audit stamps are left out: the
+  // server writes them, so the client's copy of them may lag; FLAG, which
+  // the client counts as the server does, guards them all.
   QStringList guard = stored;
   for (const QString& k : d.KeyFields) guard.removeAll(k);
+  for (const char* a : {"COMPANY", "CREATOR", "USR_GROUP", "CREATE_DATE", "MODIFIER", "MODI_DATE"}) guard.removeAll(QLatin1String(a));
   d.UpdateWhere = guard;
   return d;
 }
@@ -89,24 +92,28 @@ public:
   TReturnProvider(const TProviderLogin& login) : TGuardedProvider(QStringLiteral("pvdMain"), ReturnDef(), login) {}
 
 protected:
-  void BeforeUpdateRecord(const TProviderChange& change) override;
+  void BeforeUpdateRecord(TProviderChange& change) override;
 
 private:
   [[noreturn]] void Refuse(const char* code, const QStringList& args = {}) const {
     throw EDatabaseError(Login().Db->ServerMessage(QLatin1String(code), args));
   }
-  void CheckCompany(const TProviderChange& change) const;
   void SettleLine(const TSourceLine& line, const QVariantList& excludeKey, double quantity, double packages,
                   bool check) const;
 };
 
-QVariant Final(const TProviderChange& c, const char* field) {
-  const QVariant n = c.NewValue(QLatin1String(field));
-  return c.Kind == ukDelete ? c.OldValue(QLatin1String(field)) : VarIsEmpty(n) && c.Kind == ukModify ? c.OldValue(QLatin1String(field)) : n;
+// The value a field has once the change is made: the new value, else (a
+// modification leaving it alone, or a deletion) the stored one.
+QVariant Final(const TProviderChange& c, const QVariantList& stored, const char* field) {
+  const int i = c.Provider->FieldIndex(QLatin1String(field));
+  const QVariant n = c.NewValues.value(i);
+  return c.Kind == ukDelete || (c.Kind == ukModify && VarIsEmpty(n)) ? stored.value(i) : n;
 }
 
-TSourceLine LineOf(const TProviderChange& c, bool old) {
-  const auto v = [&](const char* f) { return VarToStr(old ? c.OldValue(QLatin1String(f)) : Final(c, f)).trimmed(); };
+TSourceLine LineOf(const TProviderChange& c, const QVariantList& stored, bool old) {
+  const auto v = [&](const char* f) {
+    return VarToStr(old ? stored.value(c.Provider->FieldIndex(QLatin1String(f))) : Final(c, stored, f)).trimmed();
+  };
   return {v("TJ009"), v("TJ002"), v("TJ003"), v("TJ004")};
 }
 
@@ -116,12 +123,16 @@ QVariantList KeyOf(const TProviderChange& c) {
   return k;
 }
 
-void TReturnProvider::CheckCompany(const TProviderChange& change) const {
-  for (bool old : {false, true}) {
-    if (old ? change.Kind == ukInsert : change.Kind == ukDelete) continue;
-    const QString company = VarToStr(old ? change.OldValue(QStringLiteral("COMPANY")) : Final(change, "COMPANY")).trimmed();
-    if (!company.isEmpty() && company != Login().Company) Refuse("900007", {company});
-  }
+// A quantity of the change; a value that is no number is refused here,
+// before the source line is settled with it.
+double Quantity(const TProviderChange& c, const QVariantList& stored, const char* field) {
+  const QVariant v = Final(c, stored, field);
+  if (VarIsBlank(v)) return 0;
+  bool ok = false;
+  const double d = v.toDouble(&ok);
+  if (!ok || !std::isfinite(d))
+    throw EDatabaseError(QStringLiteral("The value \"%1\" of %2 is not a number").arg(VarToStr(v), QLatin1String(field)));
+  return d;
 }
 
 // Sums what the other returns of the line take, refuses the change when the
@@ -157,20 +168,24 @@ void TReturnProvider::SettleLine(const TSourceLine& line, const QVariantList& ex
                        {total, totalPackages, line.Type, line.Number, line.Line});
 }
 
-void TReturnProvider::BeforeUpdateRecord(const TProviderChange& change) {
-  CheckRights(change);
-  CheckCompany(change);
+// The rights, the company and the audit fields are judged first, on the
+// stored row; the source lines are then settled from the stored return and
+// what the change makes of it, never from old values the client sent.
+void TReturnProvider::BeforeUpdateRecord(TProviderChange& change) {
+  const QVariantList stored = CheckChange(change);
   const QVariantList oldKey = change.Kind == ukInsert ? QVariantList() : KeyOf(change);
   if (change.Kind != ukDelete) {
-    const TSourceLine line = LineOf(change, false);
+    const TSourceLine line = LineOf(change, stored, false);
     if (line.Kind != QLatin1String("1") && line.Kind != QLatin1String("2")) Refuse("900008", {line.Kind});
-    const double quantity = Final(change, "TJ006").toDouble();
+    const double quantity = Quantity(change, stored, "TJ006"), packages = Quantity(change, stored, "TJ008");
     if (!(quantity > 0)) Refuse("900009");
-    SettleLine(line, oldKey, quantity, Final(change, "TJ008").toDouble(), true);
+    // A negative count would lower what the source line shows as returned.
+    if (packages < 0) Refuse("900011");
+    SettleLine(line, oldKey, quantity, packages, true);
   }
   if (change.Kind != ukInsert) {
-    const TSourceLine old = LineOf(change, true);
-    if (change.Kind == ukDelete || !(old == LineOf(change, false))) SettleLine(old, oldKey, 0, 0, false);
+    const TSourceLine old = LineOf(change, stored, true);
+    if (change.Kind == ukDelete || !(old == LineOf(change, stored, false))) SettleLine(old, oldKey, 0, 0, false);
   }
 }
 

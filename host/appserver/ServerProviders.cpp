@@ -1,4 +1,5 @@
-// Guarded conditions, and the scheme provider.
+// Guarded conditions, the judging and stamping of changes on the stored
+// row, and the scheme provider.
 #include "appserver/ServerProviders.h"
 
 #include "appserver/CompanyDb.h"
@@ -9,6 +10,7 @@
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 namespace vantor {
@@ -93,25 +95,134 @@ void TGuardedProvider::BuildOrder(const QVariant& request, QString& order) {
   order = rewritten;
 }
 
-void TGuardedProvider::CheckRights(const TProviderChange& change) const {
-  const TUserRights& r = *login_.Rights;
-  const QString creator = VarToStr(change.OldValue(QStringLiteral("CREATOR")));
-  const QString group = VarToStr(change.OldValue(QStringLiteral("USR_GROUP")));
-  const bool allowed = change.Kind == ukInsert ? r.CanAdd()
-                       : change.Kind == ukModify ? r.CanModify(creator, group)
-                                                 : r.CanDelete(creator, group);
-  if (allowed) return;
-  const char* code = change.Kind == ukInsert ? "900001" : change.Kind == ukModify ? "900002" : "900003";
-  throw EDatabaseError(login_.Db->ServerMessage(QLatin1String(code), {login_.Program}));
-}
-
 int TGuardedProvider::RowLimit() const { return login_.TopRow ? qMax(0, login_.TopRow()) : 0; }
+
+TDataPacket TGuardedProvider::GetRecords(int count, int options) {
+  const TClientSqlClock clock;
+  try {
+    return TProvider::GetRecords(count, options);
+  } catch (const EDatabaseError&) {
+    RethrowGuarded(lastWhere_.isEmpty() ? Def().Table : lastWhere_);
+  }
+}
 
 int TGuardedProvider::RecordCount() {
   QString sql = QStringLiteral("SELECT 1 FROM %1").arg(FromClause());
   if (!lastWhere_.isEmpty()) sql += QStringLiteral(" WHERE ") + lastWhere_;
   if (RowLimit() > 0) sql += QStringLiteral(" LIMIT %1").arg(RowLimit());
   return login_.Db->SelectValue(QStringLiteral("SELECT COUNT(*) FROM (%1) T").arg(sql)).toInt();
+}
+
+// --- changes, judged on the stored row -------------------------------------------------------
+
+namespace {
+
+QString Text(const QVariant& v) { return VarToStr(v).trimmed(); }
+
+// Whether a value the client sent is the stored one: numbers by value,
+// anything else as text without surrounding blanks.
+bool SameValue(const QVariant& sent, const QVariant& stored) {
+  if (VarIsNumeric(stored)) {
+    bool ok = false;
+    const double d = VarIsBlank(sent) ? 0 : sent.toDouble(&ok);
+    return ok && d == stored.toDouble();
+  }
+  return Text(sent) == Text(stored);
+}
+
+// The server's time in the stored form of the audit stamps.
+QString Stamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")); }
+
+// The client counts FLAG up by one per applied change, wrapping from 999 to 0.
+int NextFlag(const QVariant& stored) {
+  const qint64 n = VarIsBlank(stored) ? 0 : qAbs(qRound64(stored.toDouble()));
+  return int((n + 1) % 1000);
+}
+
+const char* const kChanged = "Record not found or changed by another user";
+
+}  // namespace
+
+int TGuardedProvider::StoredIndex(const char* field) const {
+  const int i = FieldIndex(QLatin1String(field));
+  return IsStoredField(i) ? i : -1;
+}
+
+QVariantList TGuardedProvider::CheckChange(TProviderChange& change) {
+  if (change.Kind == ukInsert) {
+    CheckRights(ukInsert, QString(), QString());
+    StampInsert(change);
+    return {};
+  }
+  const QVariantList stored = StoredRow(change);
+  if (stored.isEmpty()) throw ERecordChanged(QLatin1String(kChanged));
+  CheckUnchanged(change, stored);
+  const int company = StoredIndex("COMPANY"), creator = StoredIndex("CREATOR"), group = StoredIndex("USR_GROUP");
+  if (company >= 0) CheckCompany(Text(stored[company]));
+  CheckRights(change.Kind, creator < 0 ? QString() : Text(stored[creator]), group < 0 ? QString() : Text(stored[group]));
+  if (change.Kind == ukModify) StampModify(change, stored);
+  return stored;
+}
+
+// The rights and the lost-update guard rest on these fields; a client that
+// leaves them out or sends others has not fetched the row as it stands.
+void TGuardedProvider::CheckUnchanged(const TProviderChange& change, const QVariantList& stored) const {
+  for (const char* f : {"CREATOR", "USR_GROUP", "FLAG"}) {
+    const int i = StoredIndex(f);
+    if (i < 0) continue;
+    const QVariant sent = change.OldValues.value(i);
+    if (VarIsEmpty(sent))
+      throw ERecordChanged(QStringLiteral("The change cannot be checked: the record's original %1 was not sent")
+                               .arg(QLatin1String(f)));
+    if (!SameValue(sent, stored[i]))
+      throw ERecordChanged(QStringLiteral("%1: its %2 is now \"%3\", not \"%4\" as fetched")
+                               .arg(QLatin1String(kChanged), QLatin1String(f), Text(stored[i]), Text(sent)));
+  }
+}
+
+void TGuardedProvider::CheckRights(TUpdateKind kind, const QString& creator, const QString& group) const {
+  const TUserRights& r = *login_.Rights;
+  const bool allowed = kind == ukInsert ? r.CanAdd() : kind == ukModify ? r.CanModify(creator, group) : r.CanDelete(creator, group);
+  if (allowed) return;
+  const char* code = kind == ukInsert ? "900001" : kind == ukModify ? "900002" : "900003";
+  throw EDatabaseError(login_.Db->ServerMessage(QLatin1String(code), {login_.Program}));
+}
+
+void TGuardedProvider::CheckCompany(const QString& company) const {
+  if (!company.isEmpty() && company != login_.Company)
+    throw EDatabaseError(login_.Db->ServerMessage(QStringLiteral("900007"), {company}));
+}
+
+// A company the client names must be the login's; the rest is the login's
+// whatever was sent.
+void TGuardedProvider::StampInsert(TProviderChange& change) const {
+  const QList<QPair<const char*, QVariant>> stamps = {
+      {"COMPANY", login_.Company},     {"CREATOR", login_.User},         {"USR_GROUP", login_.Rights->HomeGroup()},
+      {"CREATE_DATE", Stamp()},        {"MODIFIER", QStringLiteral("")}, {"MODI_DATE", QStringLiteral("")},
+      {"FLAG", 1}};
+  if (const int i = StoredIndex("COMPANY"); i >= 0) CheckCompany(Text(change.NewValues.value(i)));
+  for (const auto& [field, value] : stamps)
+    if (const int i = StoredIndex(field); i >= 0) change.NewValues[i] = value;
+}
+
+// Who made the record, and when, stays as stored. A modification that
+// writes nothing stamps nothing.
+void TGuardedProvider::StampModify(TProviderChange& change, const QVariantList& stored) const {
+  for (const char* f : {"COMPANY", "CREATOR", "USR_GROUP", "CREATE_DATE"}) {
+    const int i = StoredIndex(f);
+    if (i < 0 || VarIsEmpty(change.NewValues.value(i))) continue;
+    if (!SameValue(change.NewValues[i], stored[i]))
+      throw EDatabaseError(
+          login_.Db->ServerMessage(QStringLiteral("900012"), {QLatin1String(f), Text(stored[i]), Text(change.NewValues[i])}));
+    change.NewValues[i] = QVariant();  // the same value: nothing to write
+  }
+  bool writes = false;
+  for (qsizetype i = 0; i < change.NewValues.size() && !writes; ++i)
+    writes = IsStoredField(int(i)) && !VarIsEmpty(change.NewValues[i]);
+  if (!writes) return;
+  if (const int i = StoredIndex("MODIFIER"); i >= 0) change.NewValues[i] = login_.User;
+  if (const int i = StoredIndex("MODI_DATE"); i >= 0) change.NewValues[i] = Stamp();
+  if (const int i = StoredIndex("FLAG"); i >= 0) change.NewValues[i] = NextFlag(stored[i]);
 }
 
 // --- query schemes ---------------------------------------------------------------------------
@@ -145,13 +256,15 @@ void TSchemeProvider::BuildWhere(const QVariant&, QString& where, QVariantList& 
   params = {user_, program_};
 }
 
-void TSchemeProvider::BeforeUpdateRecord(const TProviderChange& change) {
-  const QVariant creator = change.Kind == ukInsert || !VarIsEmpty(change.NewValue(QStringLiteral("CREATOR")))
-                               ? change.NewValue(QStringLiteral("CREATOR"))
-                               : change.OldValue(QStringLiteral("CREATOR"));
+void TSchemeProvider::BeforeUpdateRecord(TProviderChange& change) {
+  const int i = FieldIndex(QStringLiteral("CREATOR"));
+  const QVariant creator = change.Kind == ukInsert || !VarIsEmpty(change.NewValues.value(i)) ? change.NewValues.value(i)
+                                                                                              : change.OldValues.value(i);
   if (VarToStr(creator).trimmed() != login_.User ||
-      (change.Kind != ukInsert && VarToStr(change.OldValue(QStringLiteral("CREATOR"))).trimmed() != login_.User))
+      (change.Kind != ukInsert && VarToStr(change.OldValues.value(i)) != login_.User))
     throw EDatabaseError(QStringLiteral("Only your own query schemes can be changed"));
+  // Stored under the login's name exactly, so that the user finds it again.
+  if (change.Kind != ukDelete && !VarIsEmpty(change.NewValues.value(i))) change.NewValues[i] = login_.User;
 }
 
 }  // namespace vantor

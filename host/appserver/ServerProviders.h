@@ -6,11 +6,21 @@
 // then becomes the provider's WHERE; its cursor reads on a connection that
 // holds the guard for good. Row limits come from the owner (SetTopRow).
 //
+// A change applied through a guarded provider is judged on the row as the
+// table holds it, read inside the apply transaction, never on the old values
+// the client sends: those of CREATOR, USR_GROUP and FLAG must be the stored
+// ones (else the row is refused as changed by another user), the user's
+// rights go by the stored creator and group, and the row must belong to the
+// login's company. The audit fields are the server's: an insert gets COMPANY,
+// CREATOR, USR_GROUP and CREATE_DATE from the login and FLAG 1; a
+// modification gets MODIFIER, MODI_DATE and the next FLAG (wrapping from 999
+// to 0, as the client counts), and may not change who made the record.
+//
 // The return provider ("pvdMain" of RTNI01) serves MOCTJ with every
 // computed field of the program joined in; it applies the stored columns
 // only, refuses rows whose stored values changed since they were fetched,
-// and checks inside the apply transaction the user's rights, the company,
-// and that no source line is returned beyond what it brought in, keeping the
+// and checks inside the apply transaction that quantities are positive and
+// that no source line is returned beyond what it brought in, keeping the
 // source line's returned quantities in step. "pvdColor" gives one colour
 // text per coloured element and main row, keyed like the main rows.
 // "pvdConSave" holds the user's saved query schemes.
@@ -42,17 +52,28 @@ public:
   TGuardedProvider(QString name, TProviderDef def, const TProviderLogin& login);
   // Rows the last condition selects (at most the row limit).
   int RecordCount();
+  // The cursor runs the client's condition: each packet is read under the
+  // time limit of client SQL.
+  TDataPacket GetRecords(int count, int options) override;
 
 protected:
   void BuildWhere(const QVariant& request, QString& where, QVariantList& params) override;
   void BuildOrder(const QVariant& request, QString& order) override;
   int RowLimit() const override;
-  // Whatever the table, a change needs the user's right to make it.
-  void BeforeUpdateRecord(const TProviderChange& change) override { CheckRights(change); }
-  void CheckRights(const TProviderChange& change) const;
+  void BeforeUpdateRecord(TProviderChange& change) override { CheckChange(change); }
+  // Judges the change on the stored row and writes the audit fields into
+  // it, as described above; answers the stored row (empty for an insert).
+  QVariantList CheckChange(TProviderChange& change);
   const TProviderLogin& Login() const { return login_; }
+  // The index of a column of the table, -1 when the provider has none.
+  int StoredIndex(const char* field) const;
 
 private:
+  void CheckUnchanged(const TProviderChange& change, const QVariantList& stored) const;
+  void CheckRights(TUpdateKind kind, const QString& creator, const QString& group) const;
+  void CheckCompany(const QString& company) const;
+  void StampInsert(TProviderChange& change) const;
+  void StampModify(TProviderChange& change, const QVariantList& stored) const;
   QString FromClause() const;
   const TProviderLogin& login_;
   QString lastWhere_;
@@ -76,7 +97,9 @@ public:
 
 protected:
   void BuildWhere(const QVariant& request, QString& where, QVariantList& params) override;
-  void BeforeUpdateRecord(const TProviderChange& change) override;
+  // A scheme's row is found by its key, which holds its creator: old values
+  // can name no one else's scheme.
+  void BeforeUpdateRecord(TProviderChange& change) override;
 
 private:
   const TProviderLogin& login_;

@@ -1,8 +1,12 @@
-// The SQLite authorizer behind TReadGuard.
+// The SQLite authorizer behind TReadGuard, and the bounds on length and
+// time that come with it.
 #include "appserver/SqlGuard.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <atomic>
+#include <chrono>
+#include <optional>
 #include <sqlite3.h>
 
 #include "appserver/SqlText.h"
@@ -15,6 +19,19 @@ namespace vantor {
 namespace {
 
 thread_local QString lastDenial;
+
+std::atomic<int> maxLength{TClientSqlLimits().MaxLength};
+std::atomic<int> timeLimitMs{TClientSqlLimits().TimeLimitMs};
+
+// A connection belongs to one thread, so the clock of the statements it runs
+// is that thread's.
+using TSteady = std::chrono::steady_clock;
+thread_local std::optional<TSteady::time_point> deadline;
+thread_local int clockLimitMs = 0;
+
+// Statements look at the clock every so many virtual-machine steps: often
+// enough to stop within a millisecond or so, rarely enough to cost nothing.
+constexpr int kProgressSteps = 1000;
 
 int Deny(const QString& why) {
   if (lastDenial.isEmpty()) lastDenial = why;
@@ -32,9 +49,13 @@ int AuthorizeRead(const char* table, const char* column, const char* schema) {
   return SQLITE_OK;
 }
 
+// printf and format are not in the client's dialect, and their "%.*c"
+// repeats a character one append at a time inside the function call, where
+// neither the length bound nor the clock can stop it: with the length bound
+// a count of 900 million still holds a core for seconds, to answer NULL.
 int AuthorizeFunction(const char* name) {
   static const char* forbidden[] = {"load_extension", "readfile", "writefile", "edit", "fts3_tokenizer",
-                                    "sqlite_compileoption_get", "randomblob", "zeroblob"};
+                                    "sqlite_compileoption_get", "randomblob", "zeroblob", "printf", "format"};
   for (const char* f : forbidden)
     if (Same(name, f)) return Deny(QStringLiteral("the function %1").arg(QString::fromUtf8(name)));
   return SQLITE_OK;
@@ -63,18 +84,55 @@ int Authorize(void*, int action, const char* a, const char* b, const char* schem
   }
 }
 
+// Without a running clock a statement goes on: the server's own statements
+// on a guarded connection are not the client's to bound.
+int CheckClock(void*) {
+  if (!deadline || TSteady::now() < *deadline) return 0;
+  if (lastDenial.isEmpty()) lastDenial = QStringLiteral("running longer than %1 s").arg(clockLimitMs / 1000.0);
+  return 1;
+}
+
 }  // namespace
+
+void SetClientSqlLimits(const TClientSqlLimits& limits) {
+  maxLength = qMax(1, limits.MaxLength);
+  timeLimitMs = qMax(1, limits.TimeLimitMs);
+}
+
+TClientSqlLimits ClientSqlLimits() { return {maxLength.load(), timeLimitMs.load()}; }
+
+TClientSqlClock::TClientSqlClock() {
+  if (deadline) return;
+  lastDenial.clear();
+  clockLimitMs = timeLimitMs.load();
+  deadline = TSteady::now() + std::chrono::milliseconds(clockLimitMs);
+  started_ = true;
+}
+
+TClientSqlClock::~TClientSqlClock() {
+  if (started_) deadline.reset();
+}
 
 TReadGuard::TReadGuard(sqlite3* db) : db_(db) {
   if (!db_) throw EDatabaseError(QStringLiteral("The SQL guard needs an open SQLite connection"));
   lastDenial.clear();
   sqlite3_set_authorizer(db_, Authorize, nullptr);
+  savedLength_ = sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, maxLength.load());
+  sqlite3_progress_handler(db_, kProgressSteps, CheckClock, nullptr);
 }
 
-TReadGuard::~TReadGuard() { sqlite3_set_authorizer(db_, nullptr, nullptr); }
+// The connection goes back to the server's own work unbounded.
+TReadGuard::~TReadGuard() {
+  sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+  sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, savedLength_);
+  sqlite3_set_authorizer(db_, nullptr, nullptr);
+}
 
 void InstallReadGuard(sqlite3* db) {
-  if (db) sqlite3_set_authorizer(db, Authorize, nullptr);
+  if (!db) return;
+  sqlite3_set_authorizer(db, Authorize, nullptr);
+  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, maxLength.load());
+  sqlite3_progress_handler(db, kProgressSteps, CheckClock, nullptr);
 }
 
 QString TakeGuardDenial() {
@@ -106,11 +164,17 @@ sqlite3* WriterHandle(TSqlBackend& backend) { return Sqlite(backend).Handle(); }
 sqlite3* ReaderHandle(TSqlBackend& backend) { return Sqlite(backend).ReaderHandle(); }
 
 void RethrowGuarded(const QString& sql) {
-  const QString denial = TakeGuardDenial();
-  if (!denial.isEmpty())
-    throw EDatabaseError(QStringLiteral("The server refuses this SQL: %1 is not allowed. The SQL was: %2")
-                             .arg(denial, sql.left(200)));
-  throw;
+  QString denial = TakeGuardDenial();
+  if (denial.isEmpty()) {
+    try {
+      throw;
+    } catch (const ESqlError& e) {
+      if (e.NativeCode() != QString::number(SQLITE_TOOBIG)) throw;
+    }
+    denial = QStringLiteral("a text or value longer than %1 bytes").arg(maxLength.load());
+  }
+  throw EDatabaseError(QStringLiteral("The server refuses this SQL: %1 is not allowed. The SQL was: %2")
+                           .arg(denial, sql.left(200)));
 }
 
 QList<QVariantList> ReadRows(QSqlQuery& q) {

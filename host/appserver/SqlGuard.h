@@ -5,10 +5,18 @@
 // no writing, no schema change, no pragma, no attached database, no file
 // functions, and not the users' password digests.
 //
-// TReadGuard installs the authorizer on a connection for its lifetime;
-// InstallReadGuard leaves it installed for good, for a connection that only
-// ever reads on behalf of clients. Errors the guard causes come back as
-// EDatabaseError "The server refuses this SQL: ..." naming what was refused.
+// The guard also bounds what such SQL may cost: no text, blob or row it
+// makes or reads may be longer than a few megabytes, and no statement may
+// run on past a time limit (TClientSqlLimits). Without the first, a few
+// nested replace() in a condition build a string of hundreds of megabytes;
+// without the second, an endless recursive query holds a core for good.
+//
+// TReadGuard installs the authorizer and the bounds on a connection for its
+// lifetime, and starts the time limit; InstallReadGuard leaves them
+// installed for good, for a connection that only ever reads on behalf of
+// clients, whose time limit TClientSqlClock starts. Errors the guard causes
+// come back as EDatabaseError "The server refuses this SQL: ..." naming what
+// was refused.
 #pragma once
 
 #include <QList>
@@ -22,6 +30,36 @@ namespace vantor {
 
 class TSqlBackend;
 
+// The tables hold short texts and documents of kilobytes (customisation
+// documents, colour definitions, saved conditions), and a row of a main
+// table is some ten kilobytes at most; 4 MB leaves every legitimate value
+// room many times over, while a statement that goes beyond it is refused
+// the moment it tries, before it has taken the memory. A condition or
+// lookup that runs for seconds is already one no user waits for.
+struct TClientSqlLimits {
+  int MaxLength = 4 * 1024 * 1024;  // bytes of any text, blob or row
+  int TimeLimitMs = 5000;           // of one guarded statement, or one packet of a guarded cursor
+};
+
+// Process-wide. A new length applies to connections guarded after the
+// change, a new time to clocks started after it.
+void SetClientSqlLimits(const TClientSqlLimits& limits);
+TClientSqlLimits ClientSqlLimits();
+
+// While it lives, statements on guarded connections of this thread stop once
+// the time limit has passed since it started. A clock started while another
+// runs on the thread keeps the first one's deadline.
+class TClientSqlClock {
+public:
+  TClientSqlClock();
+  ~TClientSqlClock();
+  TClientSqlClock(const TClientSqlClock&) = delete;
+  TClientSqlClock& operator=(const TClientSqlClock&) = delete;
+
+private:
+  bool started_ = false;
+};
+
 class TReadGuard {
 public:
   explicit TReadGuard(sqlite3* db);
@@ -31,6 +69,8 @@ public:
 
 private:
   sqlite3* db_;
+  int savedLength_ = -1;
+  TClientSqlClock clock_;
 };
 
 void InstallReadGuard(sqlite3* db);
@@ -52,7 +92,8 @@ QList<QVariantList> GuardedSelect(TSqlBackend& backend, const QString& sql, cons
 QList<QVariantList> ReadRows(QSqlQuery& q);
 
 // Turns a database error raised while the guard was active into the
-// guard's own message when the guard caused it; rethrows otherwise.
+// guard's own message when the guard or its bounds caused it; rethrows
+// otherwise. Call it from a catch block.
 [[noreturn]] void RethrowGuarded(const QString& sql);
 
 }  // namespace vantor

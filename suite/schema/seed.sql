@@ -51,7 +51,9 @@ INSERT INTO ADMMG (MG001, MG002, MG003, MG004, MG005) VALUES
 ('S', '900007', '资料属于公司 %s, 不属于目前登录的公司!', '資料屬於公司 %s, 不屬於目前登錄的公司!', 'The record belongs to company %s, not to the company you logged in to!'),
 ('S', '900008', '来源别 %s 不正确, 只可为 1 或 2!', '來源別 %s 不正確, 只可為 1 或 2!', 'Source kind %s is not valid; it must be 1 or 2!'),
 ('S', '900009', '验退数量必须大于零!', '驗退數量必須大於零!', 'The quantity returned must be greater than zero!'),
-('S', '900010', '此笔资料已被其他用户更改或删除, 请重新查询!', '此筆資料已被其他用戶更改或刪除, 請重新查詢!', 'Another user has changed or deleted this record; please query it again!');
+('S', '900010', '此笔资料已被其他用户更改或删除, 请重新查询!', '此筆資料已被其他用戶更改或刪除, 請重新查詢!', 'Another user has changed or deleted this record; please query it again!'),
+('S', '900011', '验退包装数量不可小于零!', '驗退包裝數量不可小於零!', 'The packages returned cannot be negative!'),
+('S', '900012', '栏位 %s 记录资料的建立者与建立时间, 不可由 %s 改为 %s!', '欄位 %s 記錄資料的建立者與建立時間, 不可由 %s 改為 %s!', '%s says who made the record, and when; it cannot be changed from "%s" to "%s"!');
 
 -- --------------------------------------------------------- system parameters
 INSERT INTO ADMSP (SP001, SP002, SP003, SP004) VALUES

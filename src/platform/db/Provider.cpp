@@ -438,6 +438,39 @@ QVariant TProvider::DetailRows(TDetailLink& link, const QVariantList& masterRow)
 
 // --- apply --------------------------------------------------------------------------------------
 
+bool TProvider::IsStoredField(int index) const {
+  return index >= 0 && index < columns_.size() && !columns_[index].Column.isEmpty();
+}
+
+// Only the table itself is read: what joins and expressions add is the
+// server's to compute, never something a change is judged on.
+QVariantList TProvider::StoredRow(const TProviderChange& change) const {
+  QStringList columns, where;
+  QVariantList params;
+  for (const TColumn& c : columns_)
+    if (!c.Column.isEmpty()) columns.append(c.QuotedColumn);
+  for (int k : key_) {
+    const TColumn& c = columns_[k];
+    const QVariant v = change.OldValues.value(k);
+    if (VarIsEmpty(v))
+      throw EDatabaseError(QStringLiteral("The original value of the key field %1 is missing").arg(c.Def.Name));
+    where.append(c.QuotedColumn + (VarIsNull(v) ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?")));
+    if (!VarIsNull(v)) params.append(backend_.ToSql(v, c.Def.DataType));
+  }
+  QSqlQuery q = backend_.Exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                  .arg(columns.join(QStringLiteral(", ")), quotedTable_, where.join(QStringLiteral(" AND "))),
+                              params);
+  if (!q.next()) {
+    TSqlBackend::CheckCursor(q);
+    return {};
+  }
+  QVariantList row(columns_.size());
+  int at = 0;
+  for (qsizetype i = 0; i < columns_.size(); ++i)
+    if (!columns_[i].Column.isEmpty()) row[i] = backend_.FromSql(q.value(at++), columns_[i].Def.DataType);
+  return row;
+}
+
 QList<TReconcileError> TProvider::ApplyUpdates(const TDelta& delta, int maxErrors, int& errorCount) {
   Prepare();
   TProviderApply apply(*this, delta);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/db/DataPacket.h"
+#include "platform/os/Exceptions.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -32,6 +33,17 @@ struct TSqlColumn;
 
 // The error code of a row that no longer matches what the client fetched.
 constexpr int ReconcileRecordChanged = -1;
+
+// Raised by a provider's hook for a row that is not as the client fetched
+// it: the row becomes a reconcile error with ReconcileRecordChanged, so that
+// the client refreshes or merges it as it would any lost update.
+class ERecordChanged : public EDatabaseError {
+public:
+  using EDatabaseError::EDatabaseError;
+  QString ClassName() const override { return QStringLiteral("EDatabaseError"); }
+  std::unique_ptr<Exception> Clone() const override { return std::make_unique<ERecordChanged>(*this); }
+  [[noreturn]] void Raise() const override { throw *this; }
+};
 
 struct TProviderField {
   QString Name;          // the field's name in packets
@@ -90,7 +102,7 @@ public:
   QVariant DataRequest(const QVariant& data);
   // count -1: every remaining row. options: poRestart re-runs the query and
   // sends the field metadata.
-  TDataPacket GetRecords(int count, int options);
+  virtual TDataPacket GetRecords(int count, int options);
   QList<TReconcileError> ApplyUpdates(const TDelta& delta, int maxErrors, int& errorCount);
   // Ends the cursor; the next GetRecords starts again.
   void CloseCursor();
@@ -108,10 +120,20 @@ protected:
   virtual void BuildOrder(const QVariant& request, QString& order) {}
   // At most this many rows per query; 0: no limit.
   virtual int RowLimit() const { return 0; }
-  // Called for every row of a batch before it is written. Raising
+  // Called for every row of a batch before it is written, inside the batch's
+  // transaction. The hook may set new values of its own (the server's audit
+  // stamps): they are written as if the client had sent them. Raising
   // EDatabaseError refuses this row (it becomes a reconcile error); any other
   // exception abandons the whole batch.
-  virtual void BeforeUpdateRecord(const TProviderChange& change) {}
+  virtual void BeforeUpdateRecord(TProviderChange& change) {}
+  // The row the change's original key names as the table holds it now, read
+  // on the provider's connection (so, from a hook, inside the batch's
+  // transaction), in field order with the fields that are no column of the
+  // table Unassigned; empty when there is no such row.
+  QVariantList StoredRow(const TProviderChange& change) const;
+  // Whether the field at index is a column of the table (not computed, not
+  // a dataset field).
+  bool IsStoredField(int index) const;
 
 private:
   friend class TProviderApply;

@@ -161,6 +161,8 @@ void TProviderApply::ApplyRow(const TLayout& l, const TDeltaRow& row, const TPro
   } catch (const TRecordChanged&) {
     throw TRowFailure{QStringLiteral("Record not found or changed by another user"), ReconcileRecordChanged,
                       Context(p, change), link == nullptr};
+  } catch (const ERecordChanged& e) {
+    throw TRowFailure{e.Message(), ReconcileRecordChanged, Context(p, change), link == nullptr};
   } catch (const EDatabaseError& e) {
     const auto* sql = dynamic_cast<const ESqlError*>(&e);
     bool numeric = false;

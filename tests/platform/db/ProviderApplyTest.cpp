@@ -1,6 +1,7 @@
 // Applying change batches on both backends: a mixed batch, rows changed or
 // deleted by another user, database errors, MaxErrors, nested details with
-// their master, the row hook, and batches abandoned half-way.
+// their master, the row hook (refusing, judging the stored row, writing
+// values of its own), and batches abandoned half-way.
 #include "ProviderTestFixture.h"
 
 #include "platform/variant/Variants.h"
@@ -83,7 +84,7 @@ public:
   int LoseConnectionAtRow = -1;
 
 protected:
-  void BeforeUpdateRecord(const TProviderChange& change) override {
+  void BeforeUpdateRecord(TProviderChange& change) override {
     if (rows_++ == LoseConnectionAtRow) throw ESocketConnectionError(QStringLiteral("connection lost"));
     if (change.NewValue(QStringLiteral("QTY")).toDouble() > 1000)
       throw EDatabaseError(QStringLiteral("A quantity above 1000 needs approval"));
@@ -91,6 +92,26 @@ protected:
 
 private:
   int rows_ = 0;
+};
+
+// A provider that judges a change on the row as stored, refusing it as
+// changed when the REMARK the client had is not the stored one, and writes
+// a remark of its own into every row it lets through.
+class TStampingDocs : public TProvider {
+public:
+  using TProvider::TProvider;
+  QVariantList LastStored;
+
+protected:
+  void BeforeUpdateRecord(TProviderChange& change) override {
+    const int remark = FieldIndex(QStringLiteral("REMARK"));
+    if (change.Kind != ukInsert) {
+      LastStored = StoredRow(change);
+      if (LastStored.isEmpty()) throw ERecordChanged(QStringLiteral("gone"));
+      if (LastStored[remark] != change.OldValues[remark]) throw ERecordChanged(QStringLiteral("REMARK is not as fetched"));
+    }
+    if (change.Kind != ukDelete) change.NewValues[remark] = QStringLiteral("stamped");
+  }
 };
 
 }  // namespace
@@ -350,6 +371,50 @@ TEST_P(TProviderApplyTest, RowHookRefusesARowOrAbandonsTheBatch) {
   d.Rows = {Delete(fetched["D012"])};
   EXPECT_TRUE(docs.ApplyUpdates(d, 0, errorCount).isEmpty());
   EXPECT_EQ(Count("DOCS", "DOCNO = 'D012'"), 0);
+}
+
+// The hook sees the stored row inside the batch, its own values are
+// written, and its ERecordChanged reaches the client as a lost update.
+TEST_P(TProviderApplyTest, RowHookJudgesTheStoredRowAndStampsValues) {
+  TStampingDocs docs("pvdDocs", Db(), DocsDef());
+  auto fetched = Fetch(docs);
+  TDelta d;
+  d.Fields = docs.FieldDefs();
+  QVariantList forged = fetched["D021"];
+  forged[docs.FieldIndex("REMARK")] = QStringLiteral("not what is stored");
+  QVariantList missing = fetched["D022"];
+  missing[docs.FieldIndex("DOCNO")] = QStringLiteral("D999");
+  const struct {
+    const char* Name;
+    TDeltaRow Row;
+    const char* Refusal;  // nullptr: applied
+  } cases[] = {
+      {"insert", Insert(d.Fields, {{"DOCNO", "D200"}, {"DOCDATE", "20240301"}, {"REMARK", "mine"}}), nullptr},
+      {"modify", Modify(fetched["D020"], d.Fields, {{"QTY", 7}}), nullptr},
+      {"delete of a row that is not there", Delete(missing), "gone"},
+      {"modify, remark forged", Modify(forged, d.Fields, {{"QTY", 7}}), "REMARK is not as fetched"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    d.Rows = {c.Row};
+    int errorCount = 0;
+    const QList<TReconcileError> errors = docs.ApplyUpdates(d, 0, errorCount);
+    const QVariant docno = (c.Row.Kind == ukInsert ? c.Row.NewValues : c.Row.OldValues)[docs.FieldIndex("DOCNO")];
+    if (!c.Refusal) {
+      EXPECT_TRUE(errors.isEmpty());
+      EXPECT_EQ(DocValue(docno.toString(), "REMARK").toString(), QStringLiteral("stamped"));
+      continue;
+    }
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].Message, QLatin1String(c.Refusal));
+    EXPECT_EQ(errors[0].ErrorCode, ReconcileRecordChanged);
+  }
+  EXPECT_DOUBLE_EQ(DocValue("D020", "QTY").toDouble(), 7);
+  EXPECT_EQ(DocValue("D021", "REMARK").toString(), fetched["D021"][docs.FieldIndex("REMARK")].toString());
+  // The stored row holds the table's columns only, as the table has them.
+  ASSERT_EQ(docs.LastStored.size(), d.Fields.size());
+  EXPECT_EQ(docs.LastStored[docs.FieldIndex("DOCNO")], QVariant("D021"));
+  EXPECT_FALSE(docs.LastStored[docs.FieldIndex("SUPPNAME")].isValid());
 }
 
 TEST_P(TProviderApplyTest, MalformedBatchesAreRefusedBeforeAnythingIsWritten) {
