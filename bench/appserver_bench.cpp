@@ -24,7 +24,7 @@
 #include "demodata/DemoData.h"
 #include "appserver/SqlText.h"
 #include "platform/db/DataPacket.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/os/Exceptions.h"
 #include "platform/remote/SocketConnection.h"

@@ -6,8 +6,8 @@
 //   dataset_bench [--rows N]
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
-#include "platform/db/ProviderAppServer.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/ProviderAppServer.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/dispatch/Dispatch.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 
 #include "appserver/SqlText.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/os/Registry.h"
 #include "platform/os/SuiteRegistry.h"

@@ -7,7 +7,7 @@
 
 #include "appserver/AppDatabase.h"
 #include "appserver/SqlGuard.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
 

@@ -4,7 +4,7 @@
 
 #include "appserver/Nexsrv01SSession.h"
 #include "appserver/ServerArgs.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
 

@@ -5,7 +5,7 @@
 #include "appserver/Procedures.h"
 #include "appserver/ServerArgs.h"
 #include "appserver/SqlText.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/remote/SessionLogin.h"
 #include "platform/variant/Variants.h"

@@ -11,7 +11,7 @@
 
 #include "appserver/CompanyDb.h"
 #include "appserver/SqlText.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
 

@@ -9,7 +9,7 @@
 #include "appserver/Catalogue.h"
 #include "appserver/CompanyDb.h"
 #include "appserver/SqlText.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/remote/SessionLogin.h"
 #include "platform/variant/Variants.h"

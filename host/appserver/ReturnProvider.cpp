@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "appserver/CompanyDb.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
 

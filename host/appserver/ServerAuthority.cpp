@@ -8,7 +8,7 @@
 #include <sodium.h>
 
 #include "appserver/AppDatabase.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
 

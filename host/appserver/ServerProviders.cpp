@@ -6,7 +6,7 @@
 #include "appserver/Rights.h"
 #include "appserver/SqlGuard.h"
 #include "appserver/SqlText.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
 

@@ -32,7 +32,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/db/Provider.h"
+#include "platform/provider/Provider.h"
 
 namespace vantor {
 

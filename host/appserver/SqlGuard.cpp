@@ -10,7 +10,7 @@
 #include <sqlite3.h>
 
 #include "appserver/SqlText.h"
-#include "platform/db/SqlBackendSqlite.h"
+#include "platform/provider/SqlBackendSqlite.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
 

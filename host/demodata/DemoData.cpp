@@ -8,7 +8,7 @@
 
 #include "appserver/AppDatabase.h"
 #include "appserver/ServerAuthority.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 
 namespace vantor {

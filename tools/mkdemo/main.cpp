@@ -13,7 +13,7 @@
 #include <cstdio>
 
 #include "demodata/DemoData.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 
 using namespace vantor;

@@ -3,7 +3,7 @@
 // request, and the protocol as an automation object answers it.
 #include "ProviderTestFixture.h"
 
-#include "platform/db/ProviderAppServer.h"
+#include "platform/provider/ProviderAppServer.h"
 #include "platform/variant/Variants.h"
 
 using namespace vantor;

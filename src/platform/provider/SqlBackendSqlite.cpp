@@ -1,6 +1,6 @@
 // SQLite specifics: connection options, the reading connection, table columns
 // from the table_info pragma, and the handles for the SQL guard.
-#include "platform/db/SqlBackendSqlite.h"
+#include "platform/provider/SqlBackendSqlite.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

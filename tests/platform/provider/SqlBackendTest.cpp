@@ -3,7 +3,7 @@
 // the same backend writes.
 #include "ProviderTestFixture.h"
 
-#include "platform/db/SqlBackendSqlite.h"
+#include "platform/provider/SqlBackendSqlite.h"
 #include "platform/variant/Variants.h"
 
 #include <QSqlQuery>

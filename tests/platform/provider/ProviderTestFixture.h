@@ -10,8 +10,8 @@
 // DOCS holds D001 .. D045 with FLAG 1; D001 has two lines, D002 one.
 #pragma once
 
-#include "platform/db/Provider.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/Provider.h"
+#include "platform/provider/SqlBackend.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

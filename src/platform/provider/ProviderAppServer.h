@@ -4,7 +4,7 @@
 // programs derive from it, add their providers and their own members.
 #pragma once
 
-#include "platform/db/Provider.h"
+#include "platform/provider/Provider.h"
 #include "platform/dispatch/Dispatch.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 // PostgreSQL specifics: connection settings, the schema of the company, and
 // table columns from the catalogue.
-#include "platform/db/SqlBackendPostgres.h"
+#include "platform/provider/SqlBackendPostgres.h"
 
 #include <QStringList>
 

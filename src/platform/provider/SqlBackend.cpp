@@ -1,9 +1,9 @@
 // The part of the backend that both databases share: connections, statements,
 // transactions, the reading of declared types and the mapping of values.
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 
-#include "platform/db/SqlBackendPostgres.h"
-#include "platform/db/SqlBackendSqlite.h"
+#include "platform/provider/SqlBackendPostgres.h"
+#include "platform/provider/SqlBackendSqlite.h"
 #include "platform/variant/Variants.h"
 
 #include <QDate>

@@ -5,7 +5,7 @@
 // fail as soon as another connection had committed.
 #pragma once
 
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 
 struct sqlite3;
 

@@ -3,7 +3,7 @@
 // library, so other statements can run on the connection while it is read.
 #pragma once
 
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 
 namespace vantor {
 

@@ -4,9 +4,9 @@
 // since it was fetched is not overwritten but reported. Nested details stand
 // or fall with their master row: they are written after it when inserting or
 // updating, before it when deleting.
-#include "platform/db/ProviderApply.h"
+#include "platform/provider/ProviderApply.h"
 
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/variant/Variants.h"
 
 #include <QStringList>

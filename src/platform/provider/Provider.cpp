@@ -1,10 +1,10 @@
 // The provider's description turned into queries: the fields and their
 // metadata, the select statement, the data request, and the cursor that sends
 // rows a packet at a time. Applying a batch lives in ProviderApply.cpp.
-#include "platform/db/Provider.h"
+#include "platform/provider/Provider.h"
 
-#include "platform/db/ProviderApply.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/ProviderApply.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/variant/Variants.h"
 
 #include <QRegularExpression>

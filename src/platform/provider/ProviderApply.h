@@ -5,7 +5,7 @@
 // MaxErrors the whole batch is rolled back.
 #pragma once
 
-#include "platform/db/Provider.h"
+#include "platform/provider/Provider.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,9 +1,9 @@
 // The provider protocol on the automation side: arguments as they arrive from
 // a client (checked, never trusted), the packets and batches through their
 // variant forms.
-#include "platform/db/ProviderAppServer.h"
+#include "platform/provider/ProviderAppServer.h"
 
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/variant/Variants.h"
 
 namespace vantor {
