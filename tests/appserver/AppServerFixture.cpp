@@ -7,7 +7,7 @@
 #include "demodata/DemoData.h"
 #include "appserver/Nexsrv01S.h"
 #include "appserver/NexsrvService.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/variant/Variants.h"
 
 namespace vantor::test {

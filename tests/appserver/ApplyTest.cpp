@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "AppServerFixture.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/variant/Variants.h"
 
 namespace vantor::test {

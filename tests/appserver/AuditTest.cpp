@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "AppServerFixture.h"
-#include "platform/db/Provider.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/Provider.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/variant/Variants.h"
 #include "util/QtPrinters.h"
 

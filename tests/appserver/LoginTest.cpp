@@ -7,7 +7,7 @@
 #include "AppServerFixture.h"
 #include "appserver/Nexsrv01S.h"
 #include "appserver/ServerAuthority.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/remote/SessionLogin.h"
 #include "platform/remote/SocketConnection.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "AppServerFixture.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
 

@@ -11,7 +11,7 @@
 #include "appserver/Nexsrv01S.h"
 #include "appserver/PickWinS.h"
 #include "appserver/ServerAuthority.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/remote/SessionLogin.h"
 #include "platform/remote/SocketConnection.h"

@@ -7,7 +7,7 @@
 
 #include "AppServerFixture.h"
 #include "appserver/SqlGuard.h"
-#include "platform/db/SqlBackend.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
 #include "util/QtPrinters.h"
