@@ -32,7 +32,8 @@ QString SuiteDataDir() {
 QString ReadResource(const QString& name) {
   QFile f(QStringLiteral(":/appserver/schema/") + name);
   if (!f.open(QIODevice::ReadOnly))
-    throw EDatabaseError(QStringLiteral("The server's script %1 is missing from its library").arg(name));
+    throw EDatabaseError(
+        QStringLiteral("The server's script %1 is missing from its library").arg(name));
   return QString::fromUtf8(f.readAll());
 }
 
@@ -52,7 +53,8 @@ QString TAppDatabase::SuiteFolder() {
 
 void TAppDatabase::SetDataDir(const QString& dir) {
   QMutexLocker lock(&dataDirLock);
-  DataDirOverride() = dir.isEmpty() ? QString() : IncludeTrailingPathDelimiter(QDir(dir).absolutePath());
+  DataDirOverride() =
+      dir.isEmpty() ? QString() : IncludeTrailingPathDelimiter(QDir(dir).absolutePath());
 }
 
 QString TAppDatabase::DataDir() {
@@ -64,9 +66,11 @@ QString TAppDatabase::DataDir() {
   if (!env.isEmpty()) return IncludeTrailingPathDelimiter(env);
   const QString suite = SuiteDataDir();
   if (!suite.isEmpty()) return suite;
-  throw EDatabaseError(QStringLiteral(
-      "No data folder for the application server: start nexsrvd with --data DIR, set VANTOR_DATA_DIR, "
-      "or give the suite folder as ServerPath in the registry file %1").arg(TRegistry::FileName()));
+  throw EDatabaseError(
+      QStringLiteral("No data folder for the application server: start nexsrvd with --data DIR, "
+                     "set VANTOR_DATA_DIR, "
+                     "or give the suite folder as ServerPath in the registry file %1")
+          .arg(TRegistry::FileName()));
 }
 
 bool TAppDatabase::IsValidName(const QString& database) {
@@ -76,8 +80,10 @@ bool TAppDatabase::IsValidName(const QString& database) {
 
 QString TAppDatabase::FileFor(const QString& database) {
   if (!IsValidName(database))
-    throw EDatabaseError(QStringLiteral("\"%1\" is not a valid company database name (letters, digits, \"_\" and \"-\" only)")
-                             .arg(database));
+    throw EDatabaseError(
+        QStringLiteral(
+            "\"%1\" is not a valid company database name (letters, digits, \"_\" and \"-\" only)")
+            .arg(database));
   return DataDir() + database + QStringLiteral(".db");
 }
 
@@ -87,10 +93,12 @@ std::unique_ptr<TSqlBackend> TAppDatabase::Open(const QString& database) {
   if (!QFileInfo::exists(path)) {
     const QStringList files = QDir(DataDir()).entryList({QStringLiteral("*.db")}, QDir::Files);
     for (const QString& f : files)
-      if (f.compare(database + QStringLiteral(".db"), Qt::CaseInsensitive) == 0) path = DataDir() + f;
+      if (f.compare(database + QStringLiteral(".db"), Qt::CaseInsensitive) == 0)
+        path = DataDir() + f;
   }
   if (!QFileInfo::exists(path))
-    throw EDatabaseError(QStringLiteral("The company database \"%1\" does not exist (no file %2)").arg(database, path));
+    throw EDatabaseError(QStringLiteral("The company database \"%1\" does not exist (no file %2)")
+                             .arg(database, path));
   return OpenFile(path);
 }
 
@@ -102,7 +110,8 @@ std::unique_ptr<TSqlBackend> TAppDatabase::OpenFile(const QString& path) {
 
 std::unique_ptr<TSqlBackend> TAppDatabase::CreateDatabase(const QString& path) {
   if (QFileInfo::exists(path))
-    throw EDatabaseError(QStringLiteral("Cannot create the database %1: the file exists already").arg(path));
+    throw EDatabaseError(
+        QStringLiteral("Cannot create the database %1: the file exists already").arg(path));
   const QFileInfo info(path);
   if (!QDir().mkpath(info.absolutePath()))
     throw EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
@@ -118,7 +127,8 @@ QString TAppDatabase::SeedScript() { return ReadResource(QStringLiteral("seed.sq
 void TAppDatabase::RunScript(TSqlBackend& backend, const QString& script) {
   const QStringList statements = SplitStatements(script);
   TSqlTransaction transaction(backend);
-  for (const QString& s : statements) backend.Exec(s);
+  for (const QString& s : statements)
+    backend.Exec(s);
   transaction.Commit();
 }
 

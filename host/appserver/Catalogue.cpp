@@ -13,7 +13,8 @@ namespace {
 
 QStringList SplitList(const QVariant& v) {
   QStringList out;
-  for (const QString& s : VarToStr(v).split(QLatin1Char(','), Qt::SkipEmptyParts)) out.append(s.trimmed());
+  for (const QString& s : VarToStr(v).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    out.append(s.trimmed());
   return out;
 }
 
@@ -23,21 +24,28 @@ QString Norm(const QString& s) { return s.trimmed().toUpper(); }
 
 QVariantList CatalogueParams(const QVariant& params, const QString& call) {
   QVariantList in;
-  if (VarIsMatrix(params)) in = VarToMatrix(params).Cells();
-  else if (VarIsArray(params)) in = params.toList();
-  else if (!VarIsBlank(params)) in.append(params);
+  if (VarIsMatrix(params))
+    in = VarToMatrix(params).Cells();
+  else if (VarIsArray(params))
+    in = params.toList();
+  else if (!VarIsBlank(params))
+    in.append(params);
   QVariantList out;
   out.reserve(in.size());
   for (qsizetype i = 0; i < in.size(); ++i) {
     const QVariant& v = in[i];
     if (VarIsArray(v) || VarIsDispatch(v))
-      throw EDatabaseError(QStringLiteral("%1: parameter %2 must be a single value, not an array or object").arg(call).arg(i));
+      throw EDatabaseError(
+          QStringLiteral("%1: parameter %2 must be a single value, not an array or object")
+              .arg(call)
+              .arg(i));
     out.append(VarIsBlank(v) ? QVariant(QStringLiteral("")) : v);  // a null text would bind as NULL
   }
   return out;
 }
 
-QList<QVariantList> TCatalogue::Row(const QString& key, const QString& sql, const QVariantList& params) {
+QList<QVariantList> TCatalogue::Row(const QString& key, const QString& sql,
+                                    const QVariantList& params) {
   QList<QVariantList> rows;
   if (db_.CachedRows(key, rows)) return rows;
   rows = db_.Select(sql, params);
@@ -46,14 +54,17 @@ QList<QVariantList> TCatalogue::Row(const QString& key, const QString& sql, cons
 }
 
 TCheckDef TCatalogue::Check(const QString& table, const QString& kind) {
-  const QList<QVariantList> rows = Row(
-      QStringLiteral("CK/%1/%2").arg(Norm(table), kind.trimmed()),
-      QStringLiteral("SELECT CK001, CK002, CK003, CK004, CK005, CK006 FROM ADMCK WHERE CK001 = ?1 AND CK002 = ?2"),
-      {Norm(table), kind.trimmed()});
+  const QList<QVariantList> rows =
+      Row(QStringLiteral("CK/%1/%2").arg(Norm(table), kind.trimmed()),
+          QStringLiteral("SELECT CK001, CK002, CK003, CK004, CK005, CK006 FROM ADMCK WHERE CK001 = "
+                         "?1 AND CK002 = ?2"),
+          {Norm(table), kind.trimmed()});
   if (rows.isEmpty())
-    throw EDatabaseError(QStringLiteral("The server has no check of kind \"%1\" on table \"%2\"").arg(kind, table));
+    throw EDatabaseError(
+        QStringLiteral("The server has no check of kind \"%1\" on table \"%2\"").arg(kind, table));
   const QVariantList& r = rows.first();
-  return {VarToStr(r[0]), VarToStr(r[1]), VarToStr(r[2]), VarToStr(r[4]), SplitList(r[3]), r[5].toInt()};
+  return {VarToStr(r[0]), VarToStr(r[1]),  VarToStr(r[2]),
+          VarToStr(r[4]), SplitList(r[3]), r[5].toInt()};
 }
 
 QList<QVariantList> TCatalogue::RunCheck(const TCheckDef& check, const QVariantList& params) {
@@ -64,11 +75,13 @@ QList<QVariantList> TCatalogue::RunCheck(const TCheckDef& check, const QVariantL
 TLookupDef TCatalogue::Lookup(const QString& table, const QString& kind) {
   const QList<QVariantList> rows = Row(
       QStringLiteral("LW/%1/%2").arg(Norm(table), kind.trimmed()),
-      QStringLiteral("SELECT LW001, LW002, LW003, LW004, LW005, LW006, LW007, LW008, LW009, LW010 FROM ADMLW "
-                     "WHERE LW001 = ?1 AND LW002 = ?2"),
+      QStringLiteral(
+          "SELECT LW001, LW002, LW003, LW004, LW005, LW006, LW007, LW008, LW009, LW010 FROM ADMLW "
+          "WHERE LW001 = ?1 AND LW002 = ?2"),
       {Norm(table), kind.trimmed()});
   if (rows.isEmpty())
-    throw EDatabaseError(QStringLiteral("The server has no lookup of kind \"%1\" on table \"%2\"").arg(kind, table));
+    throw EDatabaseError(
+        QStringLiteral("The server has no lookup of kind \"%1\" on table \"%2\"").arg(kind, table));
   const QVariantList& r = rows.first();
   TLookupDef d;
   d.Table = VarToStr(r[0]);
@@ -92,20 +105,27 @@ QList<QVariantList> TCatalogue::RunLookup(const TLookupDef& lookup, const QVaria
 }
 
 TProcedureDef TCatalogue::Procedure(const QString& name) {
-  const QList<QVariantList> rows = Row(QStringLiteral("PR/%1").arg(Norm(name)),
-                                       QStringLiteral("SELECT PR001, PR002, PR003 FROM ADMPR WHERE PR001 = ?1"), {Norm(name)});
-  if (rows.isEmpty()) throw EDatabaseError(QStringLiteral("The server has no procedure named \"%1\"").arg(name));
+  const QList<QVariantList> rows =
+      Row(QStringLiteral("PR/%1").arg(Norm(name)),
+          QStringLiteral("SELECT PR001, PR002, PR003 FROM ADMPR WHERE PR001 = ?1"), {Norm(name)});
+  if (rows.isEmpty())
+    throw EDatabaseError(QStringLiteral("The server has no procedure named \"%1\"").arg(name));
   return {VarToStr(rows[0][0]), VarToStr(rows[0][1]), VarToStr(rows[0][2])};
 }
 
 // Binds exactly what the query asks for: a caller may send more values than
 // a query uses (the program row check sends the database name too).
-QVariantList TCatalogue::Bind(const QString& query, const QVariantList& params, int needed, const QString& what) {
+QVariantList TCatalogue::Bind(const QString& query, const QVariantList& params, int needed,
+                              const QString& what) {
   if (params.size() < needed)
-    throw EDatabaseError(QStringLiteral("%1 needs %2 parameter(s), got %3").arg(what).arg(needed).arg(params.size()));
+    throw EDatabaseError(QStringLiteral("%1 needs %2 parameter(s), got %3")
+                             .arg(what)
+                             .arg(needed)
+                             .arg(params.size()));
   const int used = PlaceholderCount(query);
   QVariantList bound = params.mid(0, used);
-  while (bound.size() < used) bound.append(QStringLiteral(""));
+  while (bound.size() < used)
+    bound.append(QStringLiteral(""));
   return bound;
 }
 

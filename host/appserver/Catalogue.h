@@ -54,7 +54,8 @@ public:
 
 private:
   QList<QVariantList> Row(const QString& key, const QString& sql, const QVariantList& params);
-  QVariantList Bind(const QString& query, const QVariantList& params, int needed, const QString& what);
+  QVariantList Bind(const QString& query, const QVariantList& params, int needed,
+                    const QString& what);
 
   TCompanyDb& db_;
 };

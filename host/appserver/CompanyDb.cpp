@@ -15,7 +15,8 @@ namespace vantor {
 
 TCompanyDb::TCompanyDb(QString database, std::unique_ptr<TSqlBackend> backend)
     : name_(std::move(database)), backend_(std::move(backend)) {
-  if (!backend_) throw EDatabaseError(QStringLiteral("No connection for the database %1").arg(name_));
+  if (!backend_)
+    throw EDatabaseError(QStringLiteral("No connection for the database %1").arg(name_));
 }
 
 TCompanyDb::~TCompanyDb() { statements_.clear(); }
@@ -24,13 +25,15 @@ const TDialectContext& TCompanyDb::Dialect() {
   if (dialect_) return *dialect_;
   auto d = std::make_unique<TDialectContext>();
   d->Database = name_;
-  QSqlQuery tables = backend_->Exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+  QSqlQuery tables =
+      backend_->Exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
   QStringList names;
-  while (tables.next()) names.append(tables.value(0).toString());
+  while (tables.next())
+    names.append(tables.value(0).toString());
   for (const QString& t : names)
     for (const TSqlColumn& c : backend_->TableColumns(t))
-      if (c.Type.DataType == ftString || c.Type.DataType == ftMemo || c.Type.DataType == ftFixedChar ||
-          c.Type.DataType == ftWideString)
+      if (c.Type.DataType == ftString || c.Type.DataType == ftMemo ||
+          c.Type.DataType == ftFixedChar || c.Type.DataType == ftWideString)
         d->TextColumns.insert(c.Name.toUpper());
   dialect_ = std::move(d);
   return *dialect_;
@@ -38,7 +41,8 @@ const TDialectContext& TCompanyDb::Dialect() {
 
 QList<QVariantList> TCompanyDb::ClientSelect(const QString& sql) {
   const QString rewritten = RewriteClientSql(sql, Dialect());
-  if (rewritten.isEmpty()) throw EDatabaseError(QStringLiteral("An empty query was sent to the server"));
+  if (rewritten.isEmpty())
+    throw EDatabaseError(QStringLiteral("An empty query was sent to the server"));
   return SelectOnce(rewritten);
 }
 
@@ -95,16 +99,20 @@ QVariant TCompanyDb::SelectValue(const QString& sql, const QVariantList& params)
 
 QString TCompanyDb::SysParam(const QString& company, const QString& name) {
   return VarToStr(SelectValue(
-      QStringLiteral("SELECT SP003 FROM ADMSP WHERE UPPER(SP002) = UPPER(?1) AND (SP001 = ?2 OR SP001 = '') "
-                     "ORDER BY SP001 DESC LIMIT 1"),
+      QStringLiteral(
+          "SELECT SP003 FROM ADMSP WHERE UPPER(SP002) = UPPER(?1) AND (SP001 = ?2 OR SP001 = '') "
+          "ORDER BY SP001 DESC LIMIT 1"),
       {name, company}));
 }
 
-QString TCompanyDb::MessageText(const QString& kind, const QString& code, TMessageLanguage language) {
-  const char* column = language == mlTraditional ? "MG004" : language == mlEnglish ? "MG005" : "MG003";
-  return VarToStr(SelectValue(
-      QStringLiteral("SELECT %1 FROM ADMMG WHERE MG001 = ?1 AND MG002 = ?2").arg(QLatin1String(column)),
-      {kind.trimmed().toUpper(), code.trimmed()}));
+QString TCompanyDb::MessageText(const QString& kind, const QString& code,
+                                TMessageLanguage language) {
+  const char* column = language == mlTraditional ? "MG004"
+                       : language == mlEnglish   ? "MG005"
+                                                 : "MG003";
+  return VarToStr(SelectValue(QStringLiteral("SELECT %1 FROM ADMMG WHERE MG001 = ?1 AND MG002 = ?2")
+                                  .arg(QLatin1String(column)),
+                              {kind.trimmed().toUpper(), code.trimmed()}));
 }
 
 QString TCompanyDb::ServerMessage(const QString& code, const QStringList& args) {
@@ -122,18 +130,22 @@ TCompanyDb& TCompanyDbPool::Get(const QString& database) {
   const QString key = database.trimmed().toUpper();
   auto it = dbs_.find(key);
   if (it == dbs_.end())
-    it = dbs_.insert(key, std::make_shared<TCompanyDb>(database.trimmed(), TAppDatabase::Open(database.trimmed())));
+    it = dbs_.insert(key, std::make_shared<TCompanyDb>(database.trimmed(),
+                                                       TAppDatabase::Open(database.trimmed())));
   return *it.value();
 }
 
 void TCompanyDbPool::Adopt(const QString& database, std::unique_ptr<TSqlBackend> backend) {
-  dbs_.insert(database.trimmed().toUpper(), std::make_shared<TCompanyDb>(database.trimmed(), std::move(backend)));
+  dbs_.insert(database.trimmed().toUpper(),
+              std::make_shared<TCompanyDb>(database.trimmed(), std::move(backend)));
 }
 
 TMessageLanguage MessageLanguageOf(const QString& text) {
   const QString t = text.trimmed().toUpper();
-  if (t == QLatin1String("CHT") || t == QLatin1String("950") || t == QLatin1String("BIG5")) return mlTraditional;
-  if (t == QLatin1String("ENG") || t == QLatin1String("437") || t == QLatin1String("EN")) return mlEnglish;
+  if (t == QLatin1String("CHT") || t == QLatin1String("950") || t == QLatin1String("BIG5"))
+    return mlTraditional;
+  if (t == QLatin1String("ENG") || t == QLatin1String("437") || t == QLatin1String("EN"))
+    return mlEnglish;
   return mlSimplified;
 }
 

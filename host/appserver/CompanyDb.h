@@ -43,7 +43,8 @@ public:
   // row for every company); empty when there is none.
   QString SysParam(const QString& company, const QString& name);
   // The text of a message; empty when the code is unknown.
-  QString MessageText(const QString& kind, const QString& code, TMessageLanguage language = mlSimplified);
+  QString MessageText(const QString& kind, const QString& code,
+                      TMessageLanguage language = mlSimplified);
   // A server message with its "%s" filled in order from args.
   QString ServerMessage(const QString& code, const QStringList& args);
 

@@ -15,12 +15,12 @@ namespace vantor {
 namespace {
 
 double Number(const QVariant& v, const char* member) {
-  if (VarIsBlank(v))
-    return 0;
+  if (VarIsBlank(v)) return 0;
   bool ok = false;
   const double d = v.toDouble(&ok);
   if (!ok || VarIsArray(v) || VarIsDispatch(v))
-    throw EConvertError(QStringLiteral("%1: \"%2\" is not a number").arg(QLatin1String(member), VarToStr(v)));
+    throw EConvertError(
+        QStringLiteral("%1: \"%2\" is not a number").arg(QLatin1String(member), VarToStr(v)));
   return d;
 }
 
@@ -31,7 +31,8 @@ QVariant NumberVariant(double d) {
   return QVariant(d);
 }
 
-const TOleClassRegistrar registrar(TNexsrv01S::ProgId(), [] { return TDispatchRef(new TNexsrv01S); });
+const TOleClassRegistrar registrar(TNexsrv01S::ProgId(),
+                                   [] { return TDispatchRef(new TNexsrv01S); });
 
 }  // namespace
 
@@ -46,7 +47,8 @@ TNexsrv01S::TNexsrv01S() {
 TNexsrv01S::~TNexsrv01S() = default;
 
 void TNexsrv01S::RegisterMembers() {
-  Method(QStringLiteral("Whatis"), [this](QVariantList& args) { return Whatis(TServerArgs(args, "Whatis", 1).Text(0)); });
+  Method(QStringLiteral("Whatis"),
+         [this](QVariantList& args) { return Whatis(TServerArgs(args, "Whatis", 1).Text(0)); });
   Method(QStringLiteral("Echo"), [this](QVariantList& args) { return Echo(args); });
   Method(QStringLiteral("Increment"), [this](QVariantList& args) { return Increment(args); });
   Method(QStringLiteral("SetTopRow"), [this](QVariantList& args) {
@@ -62,8 +64,10 @@ void TNexsrv01S::RegisterMembers() {
     return QVariant(int(Connect(VarIsArray(args[0]) ? args[0].toList() : QVariantList())));
   });
   Method(QStringLiteral("SvrData"), [this](QVariantList&) { return QVariant(SvrData()); });
-  Method(QStringLiteral("GetRecCount"), [this](QVariantList&) { return QVariant(Session().Main->RecordCount()); });
-  Method(QStringLiteral("GetBaseLimitedRecs"), [this](QVariantList& args) { return GetBaseLimitedRecs(args); });
+  Method(QStringLiteral("GetRecCount"),
+         [this](QVariantList&) { return QVariant(Session().Main->RecordCount()); });
+  Method(QStringLiteral("GetBaseLimitedRecs"),
+         [this](QVariantList& args) { return GetBaseLimitedRecs(args); });
   Method(QStringLiteral("GetFormat"), [this](QVariantList& args) {
     TServerArgs a(args, "GetFormat", 2);
     return QVariant(GetFormat(a.Text(0), a.Text(1)));
@@ -74,8 +78,7 @@ QVariant TNexsrv01S::Whatis(const QString& item) const {
   const QString key = item.trimmed().toUpper();
   if (key == QLatin1String("TODAY"))
     return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-  if (key == QLatin1String("SQLTYPE"))
-    return 0;
+  if (key == QLatin1String("SQLTYPE")) return 0;
   throw EOleError(QStringLiteral("Whatis: unknown item \"%1\"").arg(item));
 }
 
@@ -104,7 +107,9 @@ TConnectResult TNexsrv01S::Connect(const QVariantList& login) {
 }
 
 TNexsrv01S::TSession& TNexsrv01S::Session() const {
-  if (!session_) throw EOleError(QStringLiteral("Not logged in: call Connect with a login the server accepts first"));
+  if (!session_)
+    throw EOleError(
+        QStringLiteral("Not logged in: call Connect with a login the server accepts first"));
   return *session_;
 }
 
@@ -135,8 +140,9 @@ QVariant TNexsrv01S::GetBaseLimitedRecs(const QVariantList& args) const {
 QString TNexsrv01S::GetFormat(const QString& company, const QString& program) const {
   const TSession& s = Session();
   CheckRemoteCaller(QStringLiteral("GetFormat"), QString(), company, s.Login.Db->Name());
-  return VarToStr(Session().Login.Db->SelectValue(QStringLiteral("SELECT FM003 FROM ADMFM WHERE FM001 = ?1 AND FM002 = ?2"),
-                                                  {company.trimmed(), program.trimmed().toUpper()}));
+  return VarToStr(Session().Login.Db->SelectValue(
+      QStringLiteral("SELECT FM003 FROM ADMFM WHERE FM001 = ?1 AND FM002 = ?2"),
+      {company.trimmed(), program.trimmed().toUpper()}));
 }
 
 }  // namespace vantor

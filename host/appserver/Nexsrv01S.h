@@ -28,13 +28,13 @@ class TProvider;
 
 enum TConnectResult {
   crAccepted = 0,
-  crMalformedLogin = 1,         // the login array is not [program, user, company, database, ...]
-  crCompanyNotInDatabase = 2,   // the company does not work in that database
-  crDatabaseUnavailable = 3,    // the database cannot be opened
-  crUnknownUser = 4,            // the user is unknown or disabled
+  crMalformedLogin = 1,        // the login array is not [program, user, company, database, ...]
+  crCompanyNotInDatabase = 2,  // the company does not work in that database
+  crDatabaseUnavailable = 3,   // the database cannot be opened
+  crUnknownUser = 4,           // the user is unknown or disabled
   crUnknownProgram = 5,
-  crMayNotRun = 6,              // the user may not run the program
-  crNotThisConnectionsLogin = 7 // a remote connection logged in as someone else
+  crMayNotRun = 6,               // the user may not run the program
+  crNotThisConnectionsLogin = 7  // a remote connection logged in as someone else
 };
 
 class TNexsrv01S : public TDispatchObject {
@@ -59,7 +59,8 @@ private:
   void RegisterMembers();
   void RegisterProviderProtocol();
   void RegisterSchemeCalls();
-  TConnectResult OpenSession(const QString& program, const QString& user, const QString& company, const QString& database);
+  TConnectResult OpenSession(const QString& program, const QString& user, const QString& company,
+                             const QString& database);
   TSession& Session() const;
   TProvider& ProviderByName(const QString& name);
 

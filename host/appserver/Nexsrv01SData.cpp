@@ -10,22 +10,23 @@
 
 namespace vantor {
 
-TConnectResult TNexsrv01S::OpenSession(const QString& program, const QString& user, const QString& company,
-                            const QString& database) {
+TConnectResult TNexsrv01S::OpenSession(const QString& program, const QString& user,
+                                       const QString& company, const QString& database) {
   TCompanyDb* db = nullptr;
   try {
     db = &pool_.Get(database);
   } catch (const EDatabaseError&) {
     return crDatabaseUnavailable;
   }
-  if (VarIsBlank(db->SelectValue(QStringLiteral("SELECT 1 FROM ZKMMB WHERE MB001 = ?1 AND UPPER(MB003) = UPPER(?2)"),
-                                 {company, database})))
+  if (VarIsBlank(db->SelectValue(
+          QStringLiteral("SELECT 1 FROM ZKMMB WHERE MB001 = ?1 AND UPPER(MB003) = UPPER(?2)"),
+          {company, database})))
     return crCompanyNotInDatabase;
   auto s = std::make_unique<TSession>();
   s->Rights = TUserRights::Load(*db, user, program);
   if (!s->Rights.Found()) return crUnknownUser;
-  const QList<QVariantList> programs =
-      db->Select(QStringLiteral("SELECT MB014, MB015, MB016 FROM ADMMB WHERE MB001 = ?1"), {program});
+  const QList<QVariantList> programs = db->Select(
+      QStringLiteral("SELECT MB014, MB015, MB016 FROM ADMMB WHERE MB001 = ?1"), {program});
   if (programs.isEmpty()) return crUnknownProgram;
   if (!s->Rights.CanRun()) return crMayNotRun;
   s->Table = VarToStr(programs[0][0]).trimmed();
@@ -49,7 +50,8 @@ TProvider& TNexsrv01S::ProviderByName(const QString& name) {
     if (!s.Colour) s.Colour = MakeColourProvider(s.Login, s.Main->Def(), s.KeyFields);
     return *s.Colour;
   }
-  throw EDatabaseError(QStringLiteral("The application server has no provider named \"%1\"").arg(name));
+  throw EDatabaseError(
+      QStringLiteral("The application server has no provider named \"%1\"").arg(name));
 }
 
 void TNexsrv01S::RegisterProviderProtocol() {
@@ -67,7 +69,8 @@ void TNexsrv01S::RegisterProviderProtocol() {
     if (session_->Colour.get() == &p)
       throw EDatabaseError(QStringLiteral("The provider pvdColor is read-only"));
     int errorCount = 0;
-    const QVariant errors = ReconcileErrorsToVariant(p.ApplyUpdates(DeltaFromVariant(args[1]), a.Int(2), errorCount));
+    const QVariant errors =
+        ReconcileErrorsToVariant(p.ApplyUpdates(DeltaFromVariant(args[1]), a.Int(2), errorCount));
     if (args.size() > 3) args[3] = errorCount;
     return errors;
   });
@@ -97,15 +100,19 @@ void TNexsrv01S::RegisterSchemeCalls() {
 namespace {
 
 QString CheckOwner(const QVariantList& scheme, int userAt, const QString& login, const char* call) {
-  if (scheme.size() <= userAt) throw EOleError(QStringLiteral("%1: the scheme array is too short").arg(QLatin1String(call)));
+  if (scheme.size() <= userAt)
+    throw EOleError(QStringLiteral("%1: the scheme array is too short").arg(QLatin1String(call)));
   const QString user = VarToStr(scheme[userAt]).trimmed();
   if (user != login) return QStringLiteral("只可维护自己的查询方案 (%1)").arg(user);
   return QString();
 }
 
-bool SchemeExists(TCompanyDb& db, const QString& name, const QString& user, const QString& program) {
+bool SchemeExists(TCompanyDb& db, const QString& name, const QString& user,
+                  const QString& program) {
   return !VarIsBlank(db.SelectValue(
-      QStringLiteral("SELECT 1 FROM DOCUS WHERE NCONDITION = ?1 AND CREATOR = ?2 AND PROGRAMME = ?3"), {name, user, program}));
+      QStringLiteral(
+          "SELECT 1 FROM DOCUS WHERE NCONDITION = ?1 AND CREATOR = ?2 AND PROGRAMME = ?3"),
+      {name, user, program}));
 }
 
 }  // namespace
@@ -113,20 +120,27 @@ bool SchemeExists(TCompanyDb& db, const QString& name, const QString& user, cons
 // [name, user, date, program, text, page, replace] -> "" or why not.
 QString TNexsrv01S::InsertScheme(const QVariantList& s) {
   TSession& session = Session();
-  if (s.size() < 7) throw EOleError(QStringLiteral("InsertConTable expects [name, user, date, program, text, page, replace]"));
+  if (s.size() < 7)
+    throw EOleError(
+        QStringLiteral("InsertConTable expects [name, user, date, program, text, page, replace]"));
   if (QString e = CheckOwner(s, 1, session.Login.User, "InsertConTable"); !e.isEmpty()) return e;
-  const QString name = VarToStr(s[0]).trimmed(), user = VarToStr(s[1]).trimmed(), program = VarToStr(s[3]).trimmed().toUpper();
+  const QString name = VarToStr(s[0]).trimmed(), user = VarToStr(s[1]).trimmed(),
+                program = VarToStr(s[3]).trimmed().toUpper();
   if (name.isEmpty()) return QStringLiteral("查询方案名称不可空白");
   const bool replace = s[6].toBool();
   TSqlBackend& b = session.Login.Db->Backend();
   TSqlTransaction transaction(b);
   if (SchemeExists(*session.Login.Db, name, user, program)) {
     if (!replace) return QStringLiteral("查询方案 [%1] 已存在").arg(name);
-    b.ExecChange(QStringLiteral("DELETE FROM DOCUS WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?"), {name, user, program});
+    b.ExecChange(
+        QStringLiteral("DELETE FROM DOCUS WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?"),
+        {name, user, program});
   }
-  b.ExecChange(QStringLiteral("INSERT INTO DOCUS (NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION, ActivePage) "
-                              "VALUES (?, ?, ?, ?, ?, ?)"),
-               {name, user, program, VarToStr(s[2]).left(8), VarToStr(s[4]), s[5].toInt()});
+  b.ExecChange(
+      QStringLiteral(
+          "INSERT INTO DOCUS (NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION, ActivePage) "
+          "VALUES (?, ?, ?, ?, ?, ?)"),
+      {name, user, program, VarToStr(s[2]).left(8), VarToStr(s[4]), s[5].toInt()});
   transaction.Commit();
   return QString();
 }
@@ -145,7 +159,8 @@ QString TNexsrv01S::DeleteScheme(const QVariantList& s) {
 QString TNexsrv01S::RenameScheme(const QVariantList& from, const QVariantList& to) {
   TSession& session = Session();
   for (const QVariantList* s : {&from, &to}) {
-    if (s->size() < 3) throw EOleError(QStringLiteral("ChangeConName expects [name, user, program] twice"));
+    if (s->size() < 3)
+      throw EOleError(QStringLiteral("ChangeConName expects [name, user, program] twice"));
     if (QString e = CheckOwner(*s, 1, session.Login.User, "ChangeConName"); !e.isEmpty()) return e;
   }
   const QString oldName = VarToStr(from[0]).trimmed(), newName = VarToStr(to[0]).trimmed();
@@ -153,9 +168,12 @@ QString TNexsrv01S::RenameScheme(const QVariantList& from, const QVariantList& t
   if (newName.isEmpty()) return QStringLiteral("查询方案名称不可空白");
   TSqlBackend& b = session.Login.Db->Backend();
   TSqlTransaction transaction(b);
-  if (SchemeExists(*session.Login.Db, newName, user, program)) return QStringLiteral("查询方案 [%1] 已存在").arg(newName);
-  const int n = b.ExecChange(QStringLiteral("UPDATE DOCUS SET NCONDITION = ? WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?"),
-                             {newName, oldName, user, program});
+  if (SchemeExists(*session.Login.Db, newName, user, program))
+    return QStringLiteral("查询方案 [%1] 已存在").arg(newName);
+  const int n = b.ExecChange(
+      QStringLiteral(
+          "UPDATE DOCUS SET NCONDITION = ? WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?"),
+      {newName, oldName, user, program});
   if (n == 0) return QStringLiteral("查询方案 [%1] 不存在").arg(oldName);
   transaction.Commit();
   return QString();

@@ -19,13 +19,14 @@ public:
       if (a.size() != 4)
         throw EOleError(QStringLiteral("Login takes user, company, database and password"));
       TSessionIdentity who;
-      return QVariant(TServerAuthority::FromDataFolder().Login(VarToStr(a[0]), VarToStr(a[1]), VarToStr(a[2]),
-                                                               VarToStr(a[3]), &who));
+      return QVariant(TServerAuthority::FromDataFolder().Login(
+          VarToStr(a[0]), VarToStr(a[1]), VarToStr(a[2]), VarToStr(a[3]), &who));
     });
   }
 };
 
-const TOleClassRegistrar registrar(QStringLiteral("Nexsrv01S.Login"), [] { return TDispatchRef(new TNexsrvLogin); });
+const TOleClassRegistrar registrar(QStringLiteral("Nexsrv01S.Login"),
+                                   [] { return TDispatchRef(new TNexsrvLogin); });
 
 }  // namespace
 

@@ -14,11 +14,13 @@ namespace vantor {
 
 namespace {
 
-const TOleClassRegistrar registrar(TNexsrvService::ProgId(), [] { return TDispatchRef(new TNexsrvService); });
+const TOleClassRegistrar registrar(TNexsrvService::ProgId(),
+                                   [] { return TDispatchRef(new TNexsrvService); });
 
 QVariantList RowsToVariant(const QList<QVariantList>& rows) {
   QVariantList out;
-  for (const QVariantList& r : rows) out.append(QVariant(r));
+  for (const QVariantList& r : rows)
+    out.append(QVariant(r));
   return out;
 }
 
@@ -56,14 +58,21 @@ void TNexsrvService::RegisterMembers() {
   });
   Method(QStringLiteral("GetMessage"), [this](QVariantList& a) {
     TServerArgs args(a, "GetMessage", 2);
-    return QVariant(GetMessage(args.Text(0), args.Text(1), args.OptionalText(2), args.OptionalText(3)));
+    return QVariant(
+        GetMessage(args.Text(0), args.Text(1), args.OptionalText(2), args.OptionalText(3)));
   });
-  Property(QStringLiteral("ProductID"), [this] { return productId_; }, [this](const QVariant& v) { productId_ = v; });
-  Property(QStringLiteral("BaseLimited"), [this] { return baseLimited_; }, [this](const QVariant& v) { baseLimited_ = v; });
-  Property(QStringLiteral("DatabaseName"), [this] { return QVariant(database_); },
-           [this](const QVariant& v) { database_ = VarToStr(v).trimmed(); });
-  Property(QStringLiteral("CompanyID"), [this] { return QVariant(company_); },
-           [this](const QVariant& v) { company_ = VarToStr(v).trimmed(); });
+  Property(
+      QStringLiteral("ProductID"), [this] { return productId_; },
+      [this](const QVariant& v) { productId_ = v; });
+  Property(
+      QStringLiteral("BaseLimited"), [this] { return baseLimited_; },
+      [this](const QVariant& v) { baseLimited_ = v; });
+  Property(
+      QStringLiteral("DatabaseName"), [this] { return QVariant(database_); },
+      [this](const QVariant& v) { database_ = VarToStr(v).trimmed(); });
+  Property(
+      QStringLiteral("CompanyID"), [this] { return QVariant(company_); },
+      [this](const QVariant& v) { company_ = VarToStr(v).trimmed(); });
 }
 
 TCompanyDb& TNexsrvService::Db(const QString& database) {
@@ -74,7 +83,8 @@ TCompanyDb& TNexsrvService::Db(const QString& database) {
     CheckRemoteCaller(QStringLiteral("Nexsrv01S.Service"), QString(), caller->Company, name);
   }
   if (name.isEmpty())
-    throw EDatabaseError(QStringLiteral("No company database was named: set DatabaseName or pass the database"));
+    throw EDatabaseError(
+        QStringLiteral("No company database was named: set DatabaseName or pass the database"));
   TCompanyDb& db = pool_.Get(name);
   database_ = name;
   return db;
@@ -84,7 +94,8 @@ bool TNexsrvService::CheckValue(const QString& table, const QString& kind, const
                                 const QVariant& params, QVariant& result) {
   TCatalogue catalogue(Db(database));
   const TCheckDef check = catalogue.Check(table, kind);
-  const QList<QVariantList> rows = catalogue.RunCheck(check, CatalogueParams(params, QStringLiteral("CheckValue")));
+  const QList<QVariantList> rows =
+      catalogue.RunCheck(check, CatalogueParams(params, QStringLiteral("CheckValue")));
   result = rows.isEmpty() ? QVariant() : QVariant(rows.first());
   return !rows.isEmpty();
 }
@@ -93,7 +104,8 @@ bool TNexsrvService::QueryData(const QString& table, const QString& kind, const 
                                const QVariant& params, QVariant& result) {
   TCatalogue catalogue(Db(database));
   const TCheckDef check = catalogue.Check(table, kind);
-  const QList<QVariantList> rows = catalogue.RunCheck(check, CatalogueParams(params, QStringLiteral("QueryData")));
+  const QList<QVariantList> rows =
+      catalogue.RunCheck(check, CatalogueParams(params, QStringLiteral("QueryData")));
   result = rows.isEmpty() ? QVariant() : QVariant(RowsToVariant(rows));
   return !rows.isEmpty();
 }
@@ -101,12 +113,14 @@ bool TNexsrvService::QueryData(const QString& table, const QString& kind, const 
 // The next value of the last field of the list among the rows whose
 // earlier fields equal the values given: the highest one plus one, in the
 // same width; "1" padded to the column's width when there is none.
-bool TNexsrvService::QueryMaxSeq(const QString& table, const QString& fields, const QVariant& values,
-                                 const QString& database, QString& number) {
+bool TNexsrvService::QueryMaxSeq(const QString& table, const QString& fields,
+                                 const QVariant& values, const QString& database, QString& number) {
   TCompanyDb& db = Db(database);
   const QStringList names = fields.split(QLatin1Char(','), Qt::SkipEmptyParts);
   if (!IsPlainIdentifier(table.trimmed()) || names.isEmpty())
-    throw EDatabaseError(QStringLiteral("QueryMaxSeq: \"%1\" / \"%2\" is not a table and its key fields").arg(table, fields));
+    throw EDatabaseError(
+        QStringLiteral("QueryMaxSeq: \"%1\" / \"%2\" is not a table and its key fields")
+            .arg(table, fields));
   const QList<TSqlColumn> columns = db.Backend().TableColumns(table.trimmed());
   const QVariantList given = CatalogueParams(values, QStringLiteral("QueryMaxSeq"));
   QStringList where;
@@ -114,16 +128,25 @@ bool TNexsrvService::QueryMaxSeq(const QString& table, const QString& fields, co
   int width = 0;
   for (int i = 0; i < names.size(); ++i) {
     const QString n = names[i].trimmed();
-    const auto col = std::find_if(columns.begin(), columns.end(),
-                                  [&n](const TSqlColumn& c) { return c.Name.compare(n, Qt::CaseInsensitive) == 0; });
-    if (col == columns.end()) throw EDatabaseError(QStringLiteral("QueryMaxSeq: the table %1 has no field %2").arg(table, n));
-    if (i + 1 == names.size()) { width = col->Type.Size; break; }
+    const auto col = std::find_if(columns.begin(), columns.end(), [&n](const TSqlColumn& c) {
+      return c.Name.compare(n, Qt::CaseInsensitive) == 0;
+    });
+    if (col == columns.end())
+      throw EDatabaseError(
+          QStringLiteral("QueryMaxSeq: the table %1 has no field %2").arg(table, n));
+    if (i + 1 == names.size()) {
+      width = col->Type.Size;
+      break;
+    }
     where.append(QStringLiteral("%1 = ?%2").arg(col->Name).arg(i + 1));
     bound.append(given.value(i, QStringLiteral("")));
   }
   const QString last = names.last().trimmed();
-  const QString sql = QStringLiteral("SELECT MAX(%1) FROM %2%3").arg(last, table.trimmed(),
-      where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
+  const QString sql =
+      QStringLiteral("SELECT MAX(%1) FROM %2%3")
+          .arg(last, table.trimmed(),
+               where.isEmpty() ? QString()
+                               : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
   const QList<QVariantList> found = db.SelectOnce(sql, bound);
   const QString highest = found.isEmpty() ? QString() : VarToStr(found.first().value(0)).trimmed();
   bool numeric = false;
@@ -135,12 +158,14 @@ bool TNexsrvService::QueryMaxSeq(const QString& table, const QString& fields, co
 }
 
 QVariant TNexsrvService::GetSysInfo(const QString& company, const QString& database) {
-  TCompanyDb& db = Db(database.isEmpty() && database_.isEmpty() && !RemoteCaller() ? company : database);
+  TCompanyDb& db =
+      Db(database.isEmpty() && database_.isEmpty() && !RemoteCaller() ? company : database);
   CheckRemoteCaller(QStringLiteral("GetSysInfo"), QString(), company, db.Name());
   const QList<QVariantList> rows = db.Select(
-      QStringLiteral("SELECT SP002, SP003 FROM ADMSP WHERE SP001 = '' AND SP002 NOT IN "
-                     "(SELECT SP002 FROM ADMSP WHERE SP001 = ?1 AND ?1 <> '') "
-                     "UNION ALL SELECT SP002, SP003 FROM ADMSP WHERE SP001 = ?1 AND ?1 <> '' ORDER BY 1"),
+      QStringLiteral(
+          "SELECT SP002, SP003 FROM ADMSP WHERE SP001 = '' AND SP002 NOT IN "
+          "(SELECT SP002 FROM ADMSP WHERE SP001 = ?1 AND ?1 <> '') "
+          "UNION ALL SELECT SP002, SP003 FROM ADMSP WHERE SP001 = ?1 AND ?1 <> '' ORDER BY 1"),
       {company.trimmed()});
   if (rows.isEmpty()) return QVariant();
   TVarMatrix m(0, 1, 0, int(rows.size()) - 1);
@@ -151,7 +176,8 @@ QVariant TNexsrvService::GetSysInfo(const QString& company, const QString& datab
   return QVariant::fromValue(m);
 }
 
-QVariant TNexsrvService::GetCounter(const QString& name, const QVariant& params, const QVariant& context) {
+QVariant TNexsrvService::GetCounter(const QString& name, const QVariant& params,
+                                    const QVariant& context) {
   QString company = company_, database;
   if (VarIsArray(context)) {
     const QVariantList c = context.toList();
@@ -166,8 +192,8 @@ QVariant TNexsrvService::GetCounter(const QString& name, const QVariant& params,
   return procedures.Run(name.trimmed(), params);
 }
 
-QString TNexsrvService::GetMessage(const QString& kind, const QString& code, const QString& language,
-                                   const QString& database) {
+QString TNexsrvService::GetMessage(const QString& kind, const QString& code,
+                                   const QString& language, const QString& database) {
   const QString k = kind.trimmed().toUpper() == QLatin1String("T") ? QStringLiteral("E") : kind;
   const QString text = Db(database).MessageText(k, code, MessageLanguageOf(language));
   return text.isEmpty() ? QStringLiteral("(%1/%2)").arg(kind.trimmed(), code.trimmed()) : text;

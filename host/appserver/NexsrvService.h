@@ -37,15 +37,16 @@ public:
   // For tests and tools: use an already open database under a name.
   TCompanyDbPool& Pool() { return pool_; }
 
-  bool CheckValue(const QString& table, const QString& kind, const QString& database, const QVariant& params,
-                  QVariant& result);
-  bool QueryData(const QString& table, const QString& kind, const QString& database, const QVariant& params,
-                 QVariant& result);
-  bool QueryMaxSeq(const QString& table, const QString& fields, const QVariant& values, const QString& database,
-                   QString& number);
+  bool CheckValue(const QString& table, const QString& kind, const QString& database,
+                  const QVariant& params, QVariant& result);
+  bool QueryData(const QString& table, const QString& kind, const QString& database,
+                 const QVariant& params, QVariant& result);
+  bool QueryMaxSeq(const QString& table, const QString& fields, const QVariant& values,
+                   const QString& database, QString& number);
   QVariant GetSysInfo(const QString& company, const QString& database);
   QVariant GetCounter(const QString& name, const QVariant& params, const QVariant& context);
-  QString GetMessage(const QString& kind, const QString& code, const QString& language, const QString& database);
+  QString GetMessage(const QString& kind, const QString& code, const QString& language,
+                     const QString& database);
 
 private:
   TCompanyDb& Db(const QString& database);

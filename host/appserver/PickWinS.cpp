@@ -17,12 +17,14 @@ const QString kProvider = QStringLiteral("pvdF2Win");
 
 void CheckProvider(const QString& name) {
   if (name.trimmed().compare(kProvider, Qt::CaseInsensitive) != 0)
-    throw EDatabaseError(QStringLiteral("The lookup server has no provider named \"%1\"").arg(name));
+    throw EDatabaseError(
+        QStringLiteral("The lookup server has no provider named \"%1\"").arg(name));
 }
 
 QVariant TextList(const QStringList& l) {
   QVariantList out;
-  for (const QString& s : l) out.append(s);
+  for (const QString& s : l)
+    out.append(s);
   return out;
 }
 
@@ -62,8 +64,9 @@ TPickWinS::TPickWinS() {
   Method(QStringLiteral("AS_ApplyUpdates"), [](QVariantList&) -> QVariant {
     throw EDatabaseError(QStringLiteral("The lookup provider pvdF2Win is read-only"));
   });
-  Property(QStringLiteral("DatabaseName"), [this] { return QVariant(database_); },
-           [this](const QVariant& v) { database_ = VarToStr(v).trimmed(); });
+  Property(
+      QStringLiteral("DatabaseName"), [this] { return QVariant(database_); },
+      [this](const QVariant& v) { database_ = VarToStr(v).trimmed(); });
 }
 
 TCompanyDb& TPickWinS::Db(const QString& database) {
@@ -73,7 +76,8 @@ TCompanyDb& TPickWinS::Db(const QString& database) {
     if (name.isEmpty()) name = caller->Database;
     CheckRemoteCaller(QStringLiteral("PickWinS.Class1"), QString(), caller->Company, name);
   }
-  if (name.isEmpty()) throw EDatabaseError(QStringLiteral("The lookup request names no company database"));
+  if (name.isEmpty())
+    throw EDatabaseError(QStringLiteral("The lookup request names no company database"));
   TCompanyDb& db = pool_.Get(name);
   database_ = name;
   return db;
@@ -81,13 +85,16 @@ TCompanyDb& TPickWinS::Db(const QString& database) {
 
 TPickWinS::TRequest TPickWinS::ParseRequest(const QVariant& request) const {
   if (!VarIsArray(request) || request.toList().size() < 3)
-    throw EDatabaseError(QStringLiteral("A lookup request must be an array [table, kind, parameters, ...]"));
+    throw EDatabaseError(
+        QStringLiteral("A lookup request must be an array [table, kind, parameters, ...]"));
   const QVariantList r = request.toList();
   for (int i : {0, 1})
-    if (VarIsArray(r[i])) throw EDatabaseError(QStringLiteral("The lookup request's table and kind must be texts"));
+    if (VarIsArray(r[i]))
+      throw EDatabaseError(QStringLiteral("The lookup request's table and kind must be texts"));
   // The full request carries the database at 6, the open parameters at 5.
   const int at = r.size() >= 19 ? 6 : r.size() >= 14 ? 5 : -1;
-  return {VarToStr(r[0]), VarToStr(r[1]), at >= 0 && !VarIsArray(r[at]) ? VarToStr(r[at]) : QString(), r[2]};
+  return {VarToStr(r[0]), VarToStr(r[1]),
+          at >= 0 && !VarIsArray(r[at]) ? VarToStr(r[at]) : QString(), r[2]};
 }
 
 QVariant TPickWinS::F2GetData(const QVariant& request) {
@@ -95,7 +102,8 @@ QVariant TPickWinS::F2GetData(const QVariant& request) {
   TCatalogue catalogue(Db(r.Database));
   const TLookupDef d = catalogue.Lookup(r.Table, r.Kind);
   QVariantList rows;
-  for (const QVariantList& row : catalogue.RunLookup(d, CatalogueParams(r.Params, QStringLiteral("F2GetData"))))
+  for (const QVariantList& row :
+       catalogue.RunLookup(d, CatalogueParams(r.Params, QStringLiteral("F2GetData"))))
     rows.append(QVariant(row));
   return rows;
 }
@@ -116,7 +124,8 @@ QVariant TPickWinS::DataRequest(const QVariant& request) {
   const TRequest r = ParseRequest(request);
   TCatalogue catalogue(Db(r.Database));
   const TLookupDef d = catalogue.Lookup(r.Table, r.Kind);
-  const QList<QVariantList> rows = catalogue.RunLookup(d, CatalogueParams(r.Params, QStringLiteral("pvdF2Win")));
+  const QList<QVariantList> rows =
+      catalogue.RunLookup(d, CatalogueParams(r.Params, QStringLiteral("pvdF2Win")));
   rows_ = TDataPacket();
   for (int i = 0; i < d.Columns.size(); ++i) {
     TPacketFieldDef f;
@@ -128,7 +137,8 @@ QVariant TPickWinS::DataRequest(const QVariant& request) {
     rows_.Fields.append(f);
   }
   for (QVariantList row : rows) {
-    while (row.size() < d.Columns.size()) row.append(Null());
+    while (row.size() < d.Columns.size())
+      row.append(Null());
     rows_.Rows.append(row.mid(0, d.Columns.size()));
   }
   next_ = 0;
@@ -136,13 +146,15 @@ QVariant TPickWinS::DataRequest(const QVariant& request) {
 }
 
 QVariant TPickWinS::GetRecords(int count, int options) {
-  if (count < -1) throw EDatabaseError(QStringLiteral("AS_GetRecords: the record count must be -1 or more"));
+  if (count < -1)
+    throw EDatabaseError(QStringLiteral("AS_GetRecords: the record count must be -1 or more"));
   TDataPacket p;
   if (options & poRestart) {
     next_ = 0;
     p.Fields = rows_.Fields;
   }
-  const qsizetype n = count < 0 ? rows_.Rows.size() - next_ : qMin<qsizetype>(count, rows_.Rows.size() - next_);
+  const qsizetype n =
+      count < 0 ? rows_.Rows.size() - next_ : qMin<qsizetype>(count, rows_.Rows.size() - next_);
   p.Rows = rows_.Rows.mid(next_, n);
   next_ += n;
   p.Eof = next_ >= rows_.Rows.size();

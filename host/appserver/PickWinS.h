@@ -31,7 +31,8 @@ public:
   TCompanyDbPool& Pool() { return pool_; }
 
   QVariant F2GetData(const QVariant& request);
-  QVariant Describe(const QString& table, const QString& kind, TMessageLanguage language, const QString& database);
+  QVariant Describe(const QString& table, const QString& kind, TMessageLanguage language,
+                    const QString& database);
 
 private:
   struct TRequest {
@@ -46,8 +47,8 @@ private:
 
   TCompanyDbPool pool_;
   QString database_;
-  TDataPacket rows_;     // of the last data request
-  qsizetype next_ = 0;   // first row not yet sent
+  TDataPacket rows_;    // of the last data request
+  qsizetype next_ = 0;  // first row not yet sent
 };
 
 }  // namespace vantor

@@ -36,8 +36,12 @@ public:
 
   bool CanAdd() const;
   // Whether the user may modify or delete a record made by creator for group.
-  bool CanModify(const QString& creator, const QString& group) const { return Allowed(creator, group, 2); }
-  bool CanDelete(const QString& creator, const QString& group) const { return Allowed(creator, group, 3); }
+  bool CanModify(const QString& creator, const QString& group) const {
+    return Allowed(creator, group, 2);
+  }
+  bool CanDelete(const QString& creator, const QString& group) const {
+    return Allowed(creator, group, 3);
+  }
 
 private:
   bool Flag(int field, int position) const;  // position counted from 1

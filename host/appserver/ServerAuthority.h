@@ -34,8 +34,8 @@ public:
   // An authority with the key of the data folder in force.
   static TServerAuthority FromDataFolder();
 
-  QString Login(const QString& user, const QString& company, const QString& database, const QString& password,
-                TSessionIdentity* identity) override;
+  QString Login(const QString& user, const QString& company, const QString& database,
+                const QString& password, TSessionIdentity* identity) override;
   TSessionIdentity Verify(const QString& credential) override;
   QString Issue(const TSessionIdentity& identity, qint64 nowSecs) const;
 

@@ -28,11 +28,16 @@ TLogFile& Log() {
 
 const char* LevelName(QtMsgType type) {
   switch (type) {
-  case QtDebugMsg: return "debug";
-  case QtInfoMsg: return "info";
-  case QtWarningMsg: return "warning";
-  case QtCriticalMsg: return "error";
-  case QtFatalMsg: return "fatal";
+  case QtDebugMsg:
+    return "debug";
+  case QtInfoMsg:
+    return "info";
+  case QtWarningMsg:
+    return "warning";
+  case QtCriticalMsg:
+    return "error";
+  case QtFatalMsg:
+    return "fatal";
   }
   return "info";
 }
@@ -48,7 +53,8 @@ void Write(const QByteArray& line) {
 }
 
 void Handler(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  const QString stamp =
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   Write(QStringLiteral("%1 %2 %3\n").arg(stamp, QLatin1String(LevelName(type)), message).toUtf8());
 }
 
@@ -56,8 +62,7 @@ void Handler(QtMsgType type, const QMessageLogContext&, const QString& message) 
 
 QString DefaultServerLogFile() {
   const QString suite = TAppDatabase::SuiteFolder();
-  if (!suite.isEmpty())
-    return suite + QStringLiteral("Log/nexsrvd.log");
+  if (!suite.isEmpty()) return suite + QStringLiteral("Log/nexsrvd.log");
   return TAppDatabase::DataDir() + QStringLiteral("nexsrvd.log");
 }
 
@@ -67,11 +72,14 @@ void StartServerLog(const QString& file) {
     QMutexLocker guard(&Log().Lock);
     Log().File.setFileName(file);
     if (!Log().File.open(QIODevice::Append | QIODevice::Text))
-      throw EInOutError(QStringLiteral("cannot open the log file %1: %2").arg(file, Log().File.errorString()));
+      throw EInOutError(
+          QStringLiteral("cannot open the log file %1: %2").arg(file, Log().File.errorString()));
   }
   qInstallMessageHandler(Handler);
 }
 
-void ServerLogLine(const QString& line, QtMsgType level) { Handler(level, QMessageLogContext(), line); }
+void ServerLogLine(const QString& line, QtMsgType level) {
+  Handler(level, QMessageLogContext(), line);
+}
 
 }  // namespace vantor

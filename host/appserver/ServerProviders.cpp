@@ -21,9 +21,12 @@ namespace {
 // may only hold column names, commas and ASC/DESC.
 void CheckOrderText(const QString& extra) {
   for (const TSqlToken& t : TokenizeSql(extra)) {
-    if (t.Kind == TSqlToken::Space || t.IsSymbol(",") || t.IsSymbol(".") || t.Kind == TSqlToken::QuotedName) continue;
+    if (t.Kind == TSqlToken::Space || t.IsSymbol(",") || t.IsSymbol(".") ||
+        t.Kind == TSqlToken::QuotedName)
+      continue;
     if (t.Kind == TSqlToken::Word && !t.Text.startsWith(QLatin1Char('$'))) continue;
-    throw EDatabaseError(QStringLiteral("The server refuses the order \"%1\": only column names, commas, ASC and DESC may be given")
+    throw EDatabaseError(QStringLiteral("The server refuses the order \"%1\": only column names, "
+                                        "commas, ASC and DESC may be given")
                              .arg(extra.left(100)));
   }
 }
@@ -52,7 +55,8 @@ void TGuardedProvider::BuildWhere(const QVariant& request, QString& where, QVari
     extra = list.value(1);
   }
   if (VarIsArray(condition) || VarIsArray(extra))
-    throw EDatabaseError(QStringLiteral("%1: the request must be [condition, extra] of two texts").arg(Name()));
+    throw EDatabaseError(
+        QStringLiteral("%1: the request must be [condition, extra] of two texts").arg(Name()));
   const QString text = VarToStr(condition).trimmed();
   if (text.isEmpty() || text.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0) {
     lastWhere_.clear();
@@ -62,9 +66,11 @@ void TGuardedProvider::BuildWhere(const QVariant& request, QString& where, QVari
   if (rewritten.isEmpty()) {
     rewritten = RewriteClientSql(text, login_.Db->Dialect());
     try {
-      login_.Db->SelectOnce(QStringLiteral("SELECT 1 FROM %1 WHERE (%2) LIMIT 0").arg(FromClause(), rewritten));
+      login_.Db->SelectOnce(
+          QStringLiteral("SELECT 1 FROM %1 WHERE (%2) LIMIT 0").arg(FromClause(), rewritten));
     } catch (const EDatabaseError& e) {
-      throw EDatabaseError(QStringLiteral("The condition \"%1\" cannot be used: %2").arg(text.left(200), e.Message()));
+      throw EDatabaseError(QStringLiteral("The condition \"%1\" cannot be used: %2")
+                               .arg(text.left(200), e.Message()));
     }
     if (tried_.size() > 64) tried_.clear();
     tried_.insert(text, rewritten);
@@ -77,7 +83,8 @@ void TGuardedProvider::BuildWhere(const QVariant& request, QString& where, QVari
 // columns with ASC or DESC ("ORDER BY" in front is tolerated).
 void TGuardedProvider::BuildOrder(const QVariant& request, QString& order) {
   QString text = VarIsArray(request) ? VarToStr(request.toList().value(1)).trimmed() : QString();
-  static const QRegularExpression kOrderBy(QStringLiteral("^ORDER\\s+BY\\s+"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression kOrderBy(QStringLiteral("^ORDER\\s+BY\\s+"),
+                                           QRegularExpression::CaseInsensitiveOption);
   text.remove(kOrderBy);
   if (text.isEmpty()) return;
   QString rewritten = triedOrders_.value(text);
@@ -85,9 +92,11 @@ void TGuardedProvider::BuildOrder(const QVariant& request, QString& order) {
     CheckOrderText(text);
     rewritten = RewriteClientSql(text, login_.Db->Dialect());
     try {
-      login_.Db->SelectOnce(QStringLiteral("SELECT 1 FROM %1 ORDER BY %2 LIMIT 0").arg(FromClause(), rewritten));
+      login_.Db->SelectOnce(
+          QStringLiteral("SELECT 1 FROM %1 ORDER BY %2 LIMIT 0").arg(FromClause(), rewritten));
     } catch (const EDatabaseError& e) {
-      throw EDatabaseError(QStringLiteral("The order \"%1\" cannot be used: %2").arg(text.left(200), e.Message()));
+      throw EDatabaseError(
+          QStringLiteral("The order \"%1\" cannot be used: %2").arg(text.left(200), e.Message()));
     }
     if (triedOrders_.size() > 64) triedOrders_.clear();
     triedOrders_.insert(text, rewritten);
@@ -131,7 +140,9 @@ bool SameValue(const QVariant& sent, const QVariant& stored) {
 }
 
 // The server's time in the stored form of the audit stamps.
-QString Stamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")); }
+QString Stamp() {
+  return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+}
 
 // The client counts FLAG up by one per applied change, wrapping from 999 to 0.
 int NextFlag(const QVariant& stored) {
@@ -157,32 +168,40 @@ QVariantList TGuardedProvider::CheckChange(TProviderChange& change) {
   const QVariantList stored = StoredRow(change);
   if (stored.isEmpty()) throw ERecordChanged(QLatin1String(kChanged));
   CheckUnchanged(change, stored);
-  const int company = StoredIndex("COMPANY"), creator = StoredIndex("CREATOR"), group = StoredIndex("USR_GROUP");
+  const int company = StoredIndex("COMPANY"), creator = StoredIndex("CREATOR"),
+            group = StoredIndex("USR_GROUP");
   if (company >= 0) CheckCompany(Text(stored[company]));
-  CheckRights(change.Kind, creator < 0 ? QString() : Text(stored[creator]), group < 0 ? QString() : Text(stored[group]));
+  CheckRights(change.Kind, creator < 0 ? QString() : Text(stored[creator]),
+              group < 0 ? QString() : Text(stored[group]));
   if (change.Kind == ukModify) StampModify(change, stored);
   return stored;
 }
 
 // The rights and the lost-update guard rest on these fields; a client that
 // leaves them out or sends others has not fetched the row as it stands.
-void TGuardedProvider::CheckUnchanged(const TProviderChange& change, const QVariantList& stored) const {
+void TGuardedProvider::CheckUnchanged(const TProviderChange& change,
+                                      const QVariantList& stored) const {
   for (const char* f : {"CREATOR", "USR_GROUP", "FLAG"}) {
     const int i = StoredIndex(f);
     if (i < 0) continue;
     const QVariant sent = change.OldValues.value(i);
     if (VarIsEmpty(sent))
-      throw ERecordChanged(QStringLiteral("The change cannot be checked: the record's original %1 was not sent")
-                               .arg(QLatin1String(f)));
+      throw ERecordChanged(
+          QStringLiteral("The change cannot be checked: the record's original %1 was not sent")
+              .arg(QLatin1String(f)));
     if (!SameValue(sent, stored[i]))
-      throw ERecordChanged(QStringLiteral("%1: its %2 is now \"%3\", not \"%4\" as fetched")
-                               .arg(QLatin1String(kChanged), QLatin1String(f), Text(stored[i]), Text(sent)));
+      throw ERecordChanged(
+          QStringLiteral("%1: its %2 is now \"%3\", not \"%4\" as fetched")
+              .arg(QLatin1String(kChanged), QLatin1String(f), Text(stored[i]), Text(sent)));
   }
 }
 
-void TGuardedProvider::CheckRights(TUpdateKind kind, const QString& creator, const QString& group) const {
+void TGuardedProvider::CheckRights(TUpdateKind kind, const QString& creator,
+                                   const QString& group) const {
   const TUserRights& r = *login_.Rights;
-  const bool allowed = kind == ukInsert ? r.CanAdd() : kind == ukModify ? r.CanModify(creator, group) : r.CanDelete(creator, group);
+  const bool allowed = kind == ukInsert   ? r.CanAdd()
+                       : kind == ukModify ? r.CanModify(creator, group)
+                                          : r.CanDelete(creator, group);
   if (allowed) return;
   const char* code = kind == ukInsert ? "900001" : kind == ukModify ? "900002" : "900003";
   throw EDatabaseError(login_.Db->ServerMessage(QLatin1String(code), {login_.Program}));
@@ -196,10 +215,13 @@ void TGuardedProvider::CheckCompany(const QString& company) const {
 // A company the client names must be the login's; the rest is the login's
 // whatever was sent.
 void TGuardedProvider::StampInsert(TProviderChange& change) const {
-  const QList<QPair<const char*, QVariant>> stamps = {
-      {"COMPANY", login_.Company},     {"CREATOR", login_.User},         {"USR_GROUP", login_.Rights->HomeGroup()},
-      {"CREATE_DATE", Stamp()},        {"MODIFIER", QStringLiteral("")}, {"MODI_DATE", QStringLiteral("")},
-      {"FLAG", 1}};
+  const QList<QPair<const char*, QVariant>> stamps = {{"COMPANY", login_.Company},
+                                                      {"CREATOR", login_.User},
+                                                      {"USR_GROUP", login_.Rights->HomeGroup()},
+                                                      {"CREATE_DATE", Stamp()},
+                                                      {"MODIFIER", QStringLiteral("")},
+                                                      {"MODI_DATE", QStringLiteral("")},
+                                                      {"FLAG", 1}};
   if (const int i = StoredIndex("COMPANY"); i >= 0) CheckCompany(Text(change.NewValues.value(i)));
   for (const auto& [field, value] : stamps)
     if (const int i = StoredIndex(field); i >= 0) change.NewValues[i] = value;
@@ -213,7 +235,8 @@ void TGuardedProvider::StampModify(TProviderChange& change, const QVariantList& 
     if (i < 0 || VarIsEmpty(change.NewValues.value(i))) continue;
     if (!SameValue(change.NewValues[i], stored[i]))
       throw EDatabaseError(
-          login_.Db->ServerMessage(QStringLiteral("900012"), {QLatin1String(f), Text(stored[i]), Text(change.NewValues[i])}));
+          login_.Db->ServerMessage(QStringLiteral("900012"),
+                                   {QLatin1String(f), Text(stored[i]), Text(change.NewValues[i])}));
     change.NewValues[i] = QVariant();  // the same value: nothing to write
   }
   bool writes = false;
@@ -232,7 +255,8 @@ namespace {
 TProviderDef SchemeDef() {
   TProviderDef d;
   d.Table = QStringLiteral("DOCUS");
-  d.KeyFields = {QStringLiteral("NCONDITION"), QStringLiteral("CREATOR"), QStringLiteral("PROGRAMME")};
+  d.KeyFields = {QStringLiteral("NCONDITION"), QStringLiteral("CREATOR"),
+                 QStringLiteral("PROGRAMME")};
   d.UpdateWhere = QStringList{};
   return d;
 }
@@ -240,12 +264,15 @@ TProviderDef SchemeDef() {
 }  // namespace
 
 TSchemeProvider::TSchemeProvider(const TProviderLogin& login)
-    : TProvider(QStringLiteral("pvdConSave"), login.Db->Backend(), SchemeDef()), login_(login),
-      user_(login.User), program_(login.Program) {}
+    : TProvider(QStringLiteral("pvdConSave"), login.Db->Backend(), SchemeDef()),
+      login_(login),
+      user_(login.User),
+      program_(login.Program) {}
 
 void TSchemeProvider::Select(const QString& user, const QString& program) {
   if (user.trimmed() != login_.User)
-    throw EDatabaseError(QStringLiteral("The query schemes of user %1 are not yours (%2)").arg(user, login_.User));
+    throw EDatabaseError(
+        QStringLiteral("The query schemes of user %1 are not yours (%2)").arg(user, login_.User));
   user_ = user.trimmed();
   program_ = program.trimmed().toUpper();
   DataRequest(QVariant());
@@ -258,13 +285,15 @@ void TSchemeProvider::BuildWhere(const QVariant&, QString& where, QVariantList& 
 
 void TSchemeProvider::BeforeUpdateRecord(TProviderChange& change) {
   const int i = FieldIndex(QStringLiteral("CREATOR"));
-  const QVariant creator = change.Kind == ukInsert || !VarIsEmpty(change.NewValues.value(i)) ? change.NewValues.value(i)
-                                                                                              : change.OldValues.value(i);
+  const QVariant creator = change.Kind == ukInsert || !VarIsEmpty(change.NewValues.value(i))
+                               ? change.NewValues.value(i)
+                               : change.OldValues.value(i);
   if (VarToStr(creator).trimmed() != login_.User ||
       (change.Kind != ukInsert && VarToStr(change.OldValues.value(i)) != login_.User))
     throw EDatabaseError(QStringLiteral("Only your own query schemes can be changed"));
   // Stored under the login's name exactly, so that the user finds it again.
-  if (change.Kind != ukDelete && !VarIsEmpty(change.NewValues.value(i))) change.NewValues[i] = login_.User;
+  if (change.Kind != ukDelete && !VarIsEmpty(change.NewValues.value(i)))
+    change.NewValues[i] = login_.User;
 }
 
 }  // namespace vantor

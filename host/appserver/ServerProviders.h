@@ -83,10 +83,12 @@ private:
 
 // The main provider of a program: the return provider for RTNI01, a
 // provider over the program's main table for any other.
-std::shared_ptr<TGuardedProvider> MakeMainProvider(const TProviderLogin& login, const QString& table,
+std::shared_ptr<TGuardedProvider> MakeMainProvider(const TProviderLogin& login,
+                                                   const QString& table,
                                                    const QStringList& keyFields);
 // The colour provider for the program's colour definition (ADMNH).
-std::shared_ptr<TGuardedProvider> MakeColourProvider(const TProviderLogin& login, const TProviderDef& mainDef,
+std::shared_ptr<TGuardedProvider> MakeColourProvider(const TProviderLogin& login,
+                                                     const TProviderDef& mainDef,
                                                      const QStringList& keyFields);
 
 class TSchemeProvider : public TProvider {

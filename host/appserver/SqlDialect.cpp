@@ -11,7 +11,8 @@ namespace vantor {
 namespace {
 
 [[noreturn]] void Refuse(const QString& why, const QString& sql) {
-  throw EDatabaseError(QStringLiteral("The server refuses this SQL: %1. The SQL was: %2").arg(why, sql.left(200)));
+  throw EDatabaseError(
+      QStringLiteral("The server refuses this SQL: %1. The SQL was: %2").arg(why, sql.left(200)));
 }
 
 class TRewriter {
@@ -42,7 +43,8 @@ private:
       if (t.Kind == TSqlToken::Param) Refuse(QStringLiteral("placeholders are not accepted"), sql_);
       if (t.IsSymbol(";")) {
         for (int j = k + 1; j < sig_.size(); ++j)
-          if (!Sig(j).IsSymbol(";")) Refuse(QStringLiteral("only one statement may be sent at a time"), sql_);
+          if (!Sig(j).IsSymbol(";"))
+            Refuse(QStringLiteral("only one statement may be sent at a time"), sql_);
         Blank(k);
       }
     }
@@ -52,7 +54,9 @@ private:
     if (t.Kind == TSqlToken::QuotedName) return t.Text.mid(1, t.Text.size() - 2);
     return t.Text;
   }
-  static bool IsName(const TSqlToken& t) { return t.Kind == TSqlToken::Word || t.Kind == TSqlToken::QuotedName; }
+  static bool IsName(const TSqlToken& t) {
+    return t.Kind == TSqlToken::Word || t.Kind == TSqlToken::QuotedName;
+  }
 
   // "$$T" is T; "DB..T" and "DB.OWNER.T" are T when DB is this database.
   void StripNamePrefixes() {
@@ -60,19 +64,23 @@ private:
       TSqlToken& t = Sig(k);
       if (t.Kind == TSqlToken::Word && t.Text.startsWith(QLatin1String("$$"))) {
         t.Text = t.Text.mid(2);
-        if (t.Text.isEmpty()) Refuse(QStringLiteral("\"$$\" must be followed by a table name"), sql_);
+        if (t.Text.isEmpty())
+          Refuse(QStringLiteral("\"$$\" must be followed by a table name"), sql_);
         continue;
       }
       if (!IsName(t) || (HasSig(k - 1) && Sig(k - 1).IsSymbol("."))) continue;
-      const bool twoDots = HasSig(k + 3) && Sig(k + 1).IsSymbol(".") && Sig(k + 2).IsSymbol(".") && IsName(Sig(k + 3));
+      const bool twoDots = HasSig(k + 3) && Sig(k + 1).IsSymbol(".") && Sig(k + 2).IsSymbol(".") &&
+                           IsName(Sig(k + 3));
       const bool threeParts = HasSig(k + 4) && Sig(k + 1).IsSymbol(".") && IsName(Sig(k + 2)) &&
                               Sig(k + 3).IsSymbol(".") && IsName(Sig(k + 4));
       if (!twoDots && !threeParts) continue;
       const QString db = NameOf(t);
       if (db.compare(c_.Database, Qt::CaseInsensitive) != 0)
-        Refuse(QStringLiteral("\"%1\" names another company database than %2").arg(db, c_.Database), sql_);
+        Refuse(QStringLiteral("\"%1\" names another company database than %2").arg(db, c_.Database),
+               sql_);
       const int drop = twoDots ? 3 : 4;
-      for (int j = 0; j < drop; ++j) Blank(k + j);
+      for (int j = 0; j < drop; ++j)
+        Blank(k + j);
       k += drop;
     }
   }
@@ -92,9 +100,10 @@ private:
   }
 
   bool IsTextFunction(const QString& name) const {
-    static const QSet<QString> text = {QStringLiteral("SUBSTR"), QStringLiteral("SUBSTRING"), QStringLiteral("UPPER"),
-                                       QStringLiteral("LOWER"), QStringLiteral("TRIM"), QStringLiteral("LTRIM"),
-                                       QStringLiteral("RTRIM"), QStringLiteral("REPLACE")};
+    static const QSet<QString> text = {QStringLiteral("SUBSTR"), QStringLiteral("SUBSTRING"),
+                                       QStringLiteral("UPPER"),  QStringLiteral("LOWER"),
+                                       QStringLiteral("TRIM"),   QStringLiteral("LTRIM"),
+                                       QStringLiteral("RTRIM"),  QStringLiteral("REPLACE")};
     return text.contains(name.toUpper());
   }
 
@@ -110,8 +119,10 @@ private:
     if (!t.IsSymbol(")")) return false;
     int depth = 0;
     for (int j = k; j >= 0; --j) {
-      if (Sig(j).IsSymbol(")")) ++depth;
-      else if (Sig(j).IsSymbol("(") && --depth == 0) return HasSig(j - 1) && IsTextFunction(Sig(j - 1).Text);
+      if (Sig(j).IsSymbol(")"))
+        ++depth;
+      else if (Sig(j).IsSymbol("(") && --depth == 0)
+        return HasSig(j - 1) && IsTextFunction(Sig(j - 1).Text);
     }
     return false;
   }
@@ -123,13 +134,15 @@ private:
     if (HasSig(k + 1) && Sig(k + 1).IsSymbol("(")) return IsTextFunction(t.Text);
     // A qualified name: the column is the last part.
     int last = k;
-    while (HasSig(last + 2) && Sig(last + 1).IsSymbol(".") && IsName(Sig(last + 2))) last += 2;
+    while (HasSig(last + 2) && Sig(last + 1).IsSymbol(".") && IsName(Sig(last + 2)))
+      last += 2;
     return IsTextColumn(Sig(last));
   }
 
   void ConcatenateTexts() {
     for (int k = 1; k + 1 < sig_.size(); ++k)
-      if (Sig(k).IsSymbol("+") && (LeftIsText(k - 1) || RightIsText(k + 1))) Sig(k).Text = QStringLiteral("||");
+      if (Sig(k).IsSymbol("+") && (LeftIsText(k - 1) || RightIsText(k + 1)))
+        Sig(k).Text = QStringLiteral("||");
   }
 
   // SELECT [DISTINCT|ALL] TOP n ... becomes SELECT ... LIMIT n, the LIMIT
@@ -140,7 +153,10 @@ private:
     int depth = 0;
     for (int k = 0; k < sig_.size(); ++k) {
       TSqlToken& t = Sig(k);
-      if (t.IsSymbol("(")) { ++depth; continue; }
+      if (t.IsSymbol("(")) {
+        ++depth;
+        continue;
+      }
       if (t.IsSymbol(")")) {
         if (limitAtDepth.contains(depth)) inserts.append({sig_[k], limitAtDepth.take(depth)});
         --depth;
@@ -153,15 +169,21 @@ private:
       int n = j + 1;
       const bool paren = Sig(n).IsSymbol("(");
       if (paren) ++n;
-      if (!HasSig(n) || Sig(n).Kind != TSqlToken::Number || (paren && !(HasSig(n + 1) && Sig(n + 1).IsSymbol(")"))))
+      if (!HasSig(n) || Sig(n).Kind != TSqlToken::Number ||
+          (paren && !(HasSig(n + 1) && Sig(n + 1).IsSymbol(")"))))
         Refuse(QStringLiteral("TOP must be followed by a number"), sql_);
-      if (limitAtDepth.contains(depth)) Refuse(QStringLiteral("two TOP clauses in one query"), sql_);
+      if (limitAtDepth.contains(depth))
+        Refuse(QStringLiteral("two TOP clauses in one query"), sql_);
       limitAtDepth.insert(depth, Sig(n).Text);
-      for (int x = j; x <= n + (paren ? 1 : 0); ++x) Blank(x);
+      for (int x = j; x <= n + (paren ? 1 : 0); ++x)
+        Blank(x);
     }
-    for (auto it = limitAtDepth.begin(); it != limitAtDepth.end(); ++it) inserts.append({int(t_.size()), it.value()});
-    std::sort(inserts.begin(), inserts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [at, n] : inserts) t_.insert(at, {TSqlToken::Word, QStringLiteral(" LIMIT ") + n + QLatin1Char(' ')});
+    for (auto it = limitAtDepth.begin(); it != limitAtDepth.end(); ++it)
+      inserts.append({int(t_.size()), it.value()});
+    std::sort(inserts.begin(), inserts.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [at, n] : inserts)
+      t_.insert(at, {TSqlToken::Word, QStringLiteral(" LIMIT ") + n + QLatin1Char(' ')});
   }
 
   const QString& sql_;

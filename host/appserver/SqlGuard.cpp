@@ -44,8 +44,10 @@ int AuthorizeRead(const char* table, const char* column, const char* schema) {
   if (schema && !Same(schema, "main"))
     return Deny(QStringLiteral("reading from the database \"%1\"").arg(QString::fromUtf8(schema)));
   if (table && sqlite3_strnicmp(table, "sqlite_", 7) == 0)
-    return Deny(QStringLiteral("reading the database's own table %1").arg(QString::fromUtf8(table)));
-  if (Same(table, "ZKMMA") && Same(column, "MA003")) return Deny(QStringLiteral("reading the users' passwords"));
+    return Deny(
+        QStringLiteral("reading the database's own table %1").arg(QString::fromUtf8(table)));
+  if (Same(table, "ZKMMA") && Same(column, "MA003"))
+    return Deny(QStringLiteral("reading the users' passwords"));
   return SQLITE_OK;
 }
 
@@ -54,8 +56,9 @@ int AuthorizeRead(const char* table, const char* column, const char* schema) {
 // neither the length bound nor the clock can stop it: with the length bound
 // a count of 900 million still holds a core for seconds, to answer NULL.
 int AuthorizeFunction(const char* name) {
-  static const char* forbidden[] = {"load_extension", "readfile", "writefile", "edit", "fts3_tokenizer",
-                                    "sqlite_compileoption_get", "randomblob", "zeroblob", "printf", "format"};
+  static const char* forbidden[] = {
+      "load_extension",           "readfile",   "writefile", "edit",   "fts3_tokenizer",
+      "sqlite_compileoption_get", "randomblob", "zeroblob",  "printf", "format"};
   for (const char* f : forbidden)
     if (Same(name, f)) return Deny(QStringLiteral("the function %1").arg(QString::fromUtf8(name)));
   return SQLITE_OK;
@@ -64,23 +67,34 @@ int AuthorizeFunction(const char* name) {
 QString ActionName(int action, const char* a) {
   const QString arg = a ? QString::fromUtf8(a) : QString();
   switch (action) {
-    case SQLITE_INSERT: return QStringLiteral("writing into %1").arg(arg);
-    case SQLITE_UPDATE: return QStringLiteral("changing %1").arg(arg);
-    case SQLITE_DELETE: return QStringLiteral("deleting from %1").arg(arg);
-    case SQLITE_PRAGMA: return QStringLiteral("the pragma %1").arg(arg);
-    case SQLITE_ATTACH: return QStringLiteral("attaching a database");
-    case SQLITE_TRANSACTION: return QStringLiteral("transaction control");
-    default: return QStringLiteral("changing the database (action %1)").arg(action);
+  case SQLITE_INSERT:
+    return QStringLiteral("writing into %1").arg(arg);
+  case SQLITE_UPDATE:
+    return QStringLiteral("changing %1").arg(arg);
+  case SQLITE_DELETE:
+    return QStringLiteral("deleting from %1").arg(arg);
+  case SQLITE_PRAGMA:
+    return QStringLiteral("the pragma %1").arg(arg);
+  case SQLITE_ATTACH:
+    return QStringLiteral("attaching a database");
+  case SQLITE_TRANSACTION:
+    return QStringLiteral("transaction control");
+  default:
+    return QStringLiteral("changing the database (action %1)").arg(action);
   }
 }
 
 int Authorize(void*, int action, const char* a, const char* b, const char* schema, const char*) {
   switch (action) {
-    case SQLITE_SELECT:
-    case SQLITE_RECURSIVE: return SQLITE_OK;
-    case SQLITE_READ: return AuthorizeRead(a, b, schema);
-    case SQLITE_FUNCTION: return AuthorizeFunction(b);
-    default: return Deny(ActionName(action, a));
+  case SQLITE_SELECT:
+  case SQLITE_RECURSIVE:
+    return SQLITE_OK;
+  case SQLITE_READ:
+    return AuthorizeRead(a, b, schema);
+  case SQLITE_FUNCTION:
+    return AuthorizeFunction(b);
+  default:
+    return Deny(ActionName(action, a));
   }
 }
 
@@ -88,7 +102,8 @@ int Authorize(void*, int action, const char* a, const char* b, const char* schem
 // on a guarded connection are not the client's to bound.
 int CheckClock(void*) {
   if (!deadline || TSteady::now() < *deadline) return 0;
-  if (lastDenial.isEmpty()) lastDenial = QStringLiteral("running longer than %1 s").arg(clockLimitMs / 1000.0);
+  if (lastDenial.isEmpty())
+    lastDenial = QStringLiteral("running longer than %1 s").arg(clockLimitMs / 1000.0);
   return 1;
 }
 
@@ -145,7 +160,8 @@ namespace {
 
 TSqliteBackend& Sqlite(TSqlBackend& backend) {
   auto* s = dynamic_cast<TSqliteBackend*>(&backend);
-  if (!s) throw EDatabaseError(QStringLiteral("The SQL guard is only available on SQLite databases"));
+  if (!s)
+    throw EDatabaseError(QStringLiteral("The SQL guard is only available on SQLite databases"));
   return *s;
 }
 
@@ -173,8 +189,9 @@ void RethrowGuarded(const QString& sql) {
     }
     denial = QStringLiteral("a text or value longer than %1 bytes").arg(maxLength.load());
   }
-  throw EDatabaseError(QStringLiteral("The server refuses this SQL: %1 is not allowed. The SQL was: %2")
-                           .arg(denial, sql.left(200)));
+  throw EDatabaseError(
+      QStringLiteral("The server refuses this SQL: %1 is not allowed. The SQL was: %2")
+          .arg(denial, sql.left(200)));
 }
 
 QList<QVariantList> ReadRows(QSqlQuery& q) {
@@ -183,14 +200,16 @@ QList<QVariantList> ReadRows(QSqlQuery& q) {
   while (q.next()) {
     QVariantList row;
     row.reserve(columns);
-    for (int i = 0; i < columns; ++i) row.append(AnswerValue(q.value(i)));
+    for (int i = 0; i < columns; ++i)
+      row.append(AnswerValue(q.value(i)));
     rows.append(row);
   }
   TSqlBackend::CheckCursor(q);
   return rows;
 }
 
-QList<QVariantList> GuardedSelect(TSqlBackend& backend, const QString& sql, const QVariantList& params) {
+QList<QVariantList> GuardedSelect(TSqlBackend& backend, const QString& sql,
+                                  const QVariantList& params) {
   QList<QVariantList> rows;
   QVariantList bound;
   const QString positional = ExpandPlaceholders(sql, params, bound);

@@ -86,7 +86,8 @@ sqlite3* ReaderHandle(TSqlBackend& backend);
 // Runs a read-only query under the guard on the writing connection (so that
 // it sees the caller's own transaction) and answers its rows; values are
 // bound in order. A refusal or SQL error raises EDatabaseError.
-QList<QVariantList> GuardedSelect(TSqlBackend& backend, const QString& sql, const QVariantList& params = {});
+QList<QVariantList> GuardedSelect(TSqlBackend& backend, const QString& sql,
+                                  const QVariantList& params = {});
 
 // The rows of an executed query, NULL as Null() and whole numbers as int.
 QList<QVariantList> ReadRows(QSqlQuery& q);

@@ -15,16 +15,22 @@ bool TSqlToken::IsSymbol(const char* s) const { return Kind == Symbol && Text ==
 
 namespace {
 
-bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool IsWordChar(QChar c) {
+  return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
 // Reads a run closed by `close`, doubled closers standing for themselves.
 int QuotedEnd(const QString& s, int start, QChar close, const char* what) {
   for (int i = start + 1; i < s.size(); ++i) {
     if (s[i] != close) continue;
-    if (i + 1 < s.size() && s[i + 1] == close) { ++i; continue; }
+    if (i + 1 < s.size() && s[i + 1] == close) {
+      ++i;
+      continue;
+    }
     return i + 1;
   }
-  throw EDatabaseError(QStringLiteral("SQL text ends inside %1: %2").arg(QLatin1String(what), s.mid(start, 40)));
+  throw EDatabaseError(
+      QStringLiteral("SQL text ends inside %1: %2").arg(QLatin1String(what), s.mid(start, 40)));
 }
 
 int SymbolLength(const QString& s, int i) {
@@ -38,7 +44,8 @@ int NextToken(const QString& s, int i, TSqlToken::TKind& kind) {
   const QChar c = s[i];
   if (c.isSpace()) {
     int j = i;
-    while (j < s.size() && s[j].isSpace()) ++j;
+    while (j < s.size() && s[j].isSpace())
+      ++j;
     kind = TSqlToken::Space;
     return j;
   }
@@ -53,24 +60,36 @@ int NextToken(const QString& s, int i, TSqlToken::TKind& kind) {
     kind = TSqlToken::Comment;
     return end + 2;
   }
-  if (c == QLatin1Char('\'')) { kind = TSqlToken::String; return QuotedEnd(s, i, c, "a string"); }
-  if (c == QLatin1Char('"')) { kind = TSqlToken::QuotedName; return QuotedEnd(s, i, c, "a quoted name"); }
-  if (c == QLatin1Char('[')) { kind = TSqlToken::QuotedName; return QuotedEnd(s, i, QLatin1Char(']'), "a bracketed name"); }
+  if (c == QLatin1Char('\'')) {
+    kind = TSqlToken::String;
+    return QuotedEnd(s, i, c, "a string");
+  }
+  if (c == QLatin1Char('"')) {
+    kind = TSqlToken::QuotedName;
+    return QuotedEnd(s, i, c, "a quoted name");
+  }
+  if (c == QLatin1Char('[')) {
+    kind = TSqlToken::QuotedName;
+    return QuotedEnd(s, i, QLatin1Char(']'), "a bracketed name");
+  }
   if (c == QLatin1Char('?')) {
     int j = i + 1;
-    while (j < s.size() && s[j].isDigit()) ++j;
+    while (j < s.size() && s[j].isDigit())
+      ++j;
     kind = TSqlToken::Param;
     return j;
   }
   if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < s.size() && s[i + 1].isDigit())) {
-    static const QRegularExpression number(QStringLiteral("\\G(\\d*\\.?\\d+|\\d+\\.)([eE][-+]?\\d+)?"));
+    static const QRegularExpression number(
+        QStringLiteral("\\G(\\d*\\.?\\d+|\\d+\\.)([eE][-+]?\\d+)?"));
     const auto m = number.match(s, i);
     kind = TSqlToken::Number;
     return i + int(m.capturedLength());
   }
   if (IsWordChar(c)) {
     int j = i;
-    while (j < s.size() && IsWordChar(s[j])) ++j;
+    while (j < s.size() && IsWordChar(s[j]))
+      ++j;
     kind = TSqlToken::Word;
     return j;
   }
@@ -94,7 +113,8 @@ QVector<TSqlToken> TokenizeSql(const QString& sql) {
 
 QString JoinTokens(const QVector<TSqlToken>& tokens) {
   QString s;
-  for (const TSqlToken& t : tokens) s += t.Text;
+  for (const TSqlToken& t : tokens)
+    s += t.Text;
   return s;
 }
 
@@ -118,8 +138,10 @@ int PlaceholderCount(const QString& sql) {
   int highest = 0, bare = 0;
   for (const TSqlToken& t : TokenizeSql(sql)) {
     if (t.Kind != TSqlToken::Param) continue;
-    if (t.Text.size() == 1) ++bare;
-    else highest = qMax(highest, t.Text.mid(1).toInt());
+    if (t.Text.size() == 1)
+      ++bare;
+    else
+      highest = qMax(highest, t.Text.mid(1).toInt());
   }
   return qMax(highest, bare);
 }
@@ -132,7 +154,9 @@ QString ExpandPlaceholders(const QString& sql, const QVariantList& params, QVari
     if (t.Kind != TSqlToken::Param) continue;
     const int index = t.Text.size() == 1 ? next++ : t.Text.mid(1).toInt() - 1;
     if (index < 0 || index >= params.size())
-      throw EDatabaseError(QStringLiteral("The placeholder %1 has no value (%2 given)").arg(t.Text).arg(params.size()));
+      throw EDatabaseError(QStringLiteral("The placeholder %1 has no value (%2 given)")
+                               .arg(t.Text)
+                               .arg(params.size()));
     bound.append(params[index]);
     t.Text = QStringLiteral("?");
   }

@@ -22,7 +22,7 @@ struct TSqlToken {
   enum TKind { Space, Comment, Word, QuotedName, String, Number, Param, Symbol };
   TKind Kind = Space;
   QString Text;
-  bool Is(const char* word) const;       // a Word, compared without case
+  bool Is(const char* word) const;  // a Word, compared without case
   bool IsSymbol(const char* s) const;
 };
 
@@ -46,8 +46,8 @@ QString ExpandPlaceholders(const QString& sql, const QVariantList& params, QVari
 bool IsPlainIdentifier(const QString& name);
 
 struct TDialectContext {
-  QString Database;          // the company database the connection works in
-  QSet<QString> TextColumns; // upper-case names of text columns, for "+"
+  QString Database;           // the company database the connection works in
+  QSet<QString> TextColumns;  // upper-case names of text columns, for "+"
 };
 
 // Rewrites one statement or condition of the client for SQLite. Raises

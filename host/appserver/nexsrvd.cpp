@@ -48,29 +48,41 @@ int Number(const QCommandLineParser& parser, const QCommandLineOption& option, i
   const int n = parser.value(option).toInt(&ok);
   if (!ok || n < low || n > high)
     Bad(QStringLiteral("--%1: \"%2\" is not a number from %3 to %4")
-            .arg(option.names().first(), parser.value(option)).arg(low).arg(high));
+            .arg(option.names().first(), parser.value(option))
+            .arg(low)
+            .arg(high));
   return n;
 }
 
-QCommandLineOption Option(const char* name, const char* help, const char* value, const QString& byDefault = {}) {
-  return QCommandLineOption(QLatin1String(name), QLatin1String(help), QLatin1String(value), byDefault);
+QCommandLineOption Option(const char* name, const char* help, const char* value,
+                          const QString& byDefault = {}) {
+  return QCommandLineOption(QLatin1String(name), QLatin1String(help), QLatin1String(value),
+                            byDefault);
 }
 
 // Exits with a message on stderr and code 2 for a bad command line.
 TOptions ParseOptions(const QCoreApplication& app) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Serves the application-server objects over TCP."));
+  parser.setApplicationDescription(
+      QStringLiteral("Serves the application-server objects over TCP."));
   parser.addHelpOption();
-  const auto port = Option("port", "TCP port (default 211, 0: any free port).", "N", QStringLiteral("211"));
+  const auto port =
+      Option("port", "TCP port (default 211, 0: any free port).", "N", QStringLiteral("211"));
   const auto address = Option("address", "Address to listen on (default: every interface).", "A");
-  const auto data = Option("data", "Folder with one SQLite file per company database (NAME.db).", "DIR");
-  const auto key = Option("key", "File of the key that signs login credentials (default: DIR/session.key).", "FILE");
-  const auto log = Option("log", "Log file (default: Log/nexsrvd.log of the suite folder).", "FILE");
-  const auto cap = Option("max-connections", "Connections served at once (default 256).", "N", QStringLiteral("256"));
-  const auto login = Option("login-timeout", "Seconds a connection may stay without a login (default 60).", "S",
-                            QStringLiteral("60"));
-  const auto idle = Option("idle-timeout", "Seconds a logged-in connection may idle (default 0: for ever).", "S",
-                           QStringLiteral("0"));
+  const auto data =
+      Option("data", "Folder with one SQLite file per company database (NAME.db).", "DIR");
+  const auto key = Option(
+      "key", "File of the key that signs login credentials (default: DIR/session.key).", "FILE");
+  const auto log =
+      Option("log", "Log file (default: Log/nexsrvd.log of the suite folder).", "FILE");
+  const auto cap = Option("max-connections", "Connections served at once (default 256).", "N",
+                          QStringLiteral("256"));
+  const auto login =
+      Option("login-timeout", "Seconds a connection may stay without a login (default 60).", "S",
+             QStringLiteral("60"));
+  const auto idle =
+      Option("idle-timeout", "Seconds a logged-in connection may idle (default 0: for ever).", "S",
+             QStringLiteral("0"));
   parser.addOptions({port, address, data, key, log, cap, login, idle});
   parser.process(app);
 
@@ -80,8 +92,7 @@ TOptions ParseOptions(const QCoreApplication& app) {
     Bad(QStringLiteral("--address: \"%1\" is not an IP address").arg(parser.value(address)));
   if (parser.isSet(data)) {
     const QFileInfo dir(parser.value(data));
-    if (!dir.isDir())
-      Bad(QStringLiteral("--data: \"%1\" is not a folder").arg(parser.value(data)));
+    if (!dir.isDir()) Bad(QStringLiteral("--data: \"%1\" is not a folder").arg(parser.value(data)));
     TAppDatabase::SetDataDir(dir.absoluteFilePath());
   }
   o.KeyFile = parser.value(key);
@@ -94,11 +105,15 @@ TOptions ParseOptions(const QCoreApplication& app) {
 
 // What the operator can do about a port that cannot be had.
 QString ListenAdvice(const TOptions& o, const QString& error) {
-  const bool refused = error.contains(QLatin1String("protected")) || error.contains(QLatin1String("ermission"));
+  const bool refused =
+      error.contains(QLatin1String("protected")) || error.contains(QLatin1String("ermission"));
   if (o.Port != 0 && o.Port < 1024 && refused)
-    return QStringLiteral("%1\nport %2 needs privileges; start nexsrvd with --port N (a port from 1024 up) and name "
-                          "that port as ServerPort in the clients' VantorC.ini")
-        .arg(error).arg(o.Port);
+    return QStringLiteral(
+               "%1\nport %2 needs privileges; start nexsrvd with --port N (a port from 1024 up) "
+               "and name "
+               "that port as ServerPort in the clients' VantorC.ini")
+        .arg(error)
+        .arg(o.Port);
   return error;
 }
 
@@ -143,7 +158,9 @@ int main(int argc, char** argv) {
               qPrintable(options.Address.toString()), unsigned(server.Port()));
   std::fflush(stdout);
   ServerLogLine(QStringLiteral("nexsrvd: started on %1 port %2, at most %3 connections")
-                    .arg(options.Address.toString()).arg(server.Port()).arg(options.Limits.MaxConnections));
+                    .arg(options.Address.toString())
+                    .arg(server.Port())
+                    .arg(options.Limits.MaxConnections));
 
   int received = 0;
   sigwait(&stopSignals, &received);

@@ -20,7 +20,7 @@ struct TDemoOptions {
   // The password of every demo user.
   static constexpr const char* Password = "demo";
   QString Company = QStringLiteral("DEMO");
-  QString Database;          // empty: the file's base name
+  QString Database;  // empty: the file's base name
   int Suppliers = 200;
   int Items = 1000;
   int ReceiptLines = 5000;

@@ -40,8 +40,7 @@ const opencc::SimpleConverter* TraditionalToSimplified() {
 // Only text with something to convert goes through OpenCC; the rest, and
 // every failure, keeps the source (sharing its data with the caller).
 void Convert(const opencc::SimpleConverter* converter, const QString* source, QString* result) {
-  if (!result)
-    return;
+  if (!result) return;
   if (!source) {
     result->clear();
     return;
@@ -50,8 +49,7 @@ void Convert(const opencc::SimpleConverter* converter, const QString* source, QS
   bool wide = false;
   for (QChar c : *source)
     wide = wide || c.unicode() >= 0x80;
-  if (!wide || !converter)
-    return;
+  if (!wide || !converter) return;
   try {
     const QByteArray utf8 = source->toUtf8();
     const std::string converted = converter->Convert(utf8.constData(), size_t(utf8.size()));

@@ -19,8 +19,13 @@ QLineEdit* Field(QWidget* parent, const char* name) {
 }  // namespace
 
 TLoginDialog::TLoginDialog(TChecker checker, QWidget* parent)
-    : QDialog(parent), checker_(std::move(checker)), user_(Field(this, "edUser")), company_(Field(this, "edCompany")),
-      database_(Field(this, "edDatabase")), password_(Field(this, "edPassword")), error_(new QLabel(this)) {
+    : QDialog(parent),
+      checker_(std::move(checker)),
+      user_(Field(this, "edUser")),
+      company_(Field(this, "edCompany")),
+      database_(Field(this, "edDatabase")),
+      password_(Field(this, "edPassword")),
+      error_(new QLabel(this)) {
   setObjectName(QStringLiteral("frmLogin"));
   setWindowTitle(QStringLiteral("登录"));
   password_->setEchoMode(QLineEdit::Password);
@@ -57,7 +62,8 @@ void TLoginDialog::SetRequest(const TLoginRequest& r) {
 }
 
 TLoginRequest TLoginDialog::Request() const {
-  return {user_->text().trimmed(), company_->text().trimmed(), database_->text().trimmed(), password_->text()};
+  return {user_->text().trimmed(), company_->text().trimmed(), database_->text().trimmed(),
+          password_->text()};
 }
 
 void TLoginDialog::Check() {

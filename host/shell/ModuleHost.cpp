@@ -31,7 +31,9 @@ TDLLBaseController* TModuleHost::Load(const QString& program) {
   if (!library_.load())
     throw Exception(QStringLiteral("cannot load %1: %2").arg(path, library_.errorString()));
   auto proc = reinterpret_cast<TGetControllerProc>(library_.resolve("GetController"));
-  if (!proc) throw Exception(QStringLiteral("%1 is not a program module: it has no GetController").arg(path));
+  if (!proc)
+    throw Exception(
+        QStringLiteral("%1 is not a program module: it has no GetController").arg(path));
   controller_.reset(proc());
   if (!controller_) throw Exception(QStringLiteral("%1 returned no controller").arg(path));
   return controller_.get();

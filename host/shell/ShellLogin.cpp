@@ -16,8 +16,8 @@ void LogInToServer(const TSuiteLayout& layout, const TLoginRequest& login) {
     credential = VarToStr(VarToDispatch(CreateOleObject(QStringLiteral("Nexsrv01S.Login")))
                               ->Invoke(QStringLiteral("Login"), args));
   } else {
-    credential = TSocketConnection::LogIn(layout.ServerHost, layout.ServerPort, login.User, login.Company,
-                                          login.Database, login.Password);
+    credential = TSocketConnection::LogIn(layout.ServerHost, layout.ServerPort, login.User,
+                                          login.Company, login.Database, login.Password);
   }
   SetProcessCredential(credential);
 }

@@ -14,8 +14,8 @@ struct TShellOptions {
   // Without one the login window asks (with the user's fields filled in).
   std::optional<QString> Password;  // read from the file for @FILE, less its line end
   std::optional<int> RunMode;
-  std::optional<QString> Param;   // start condition text (read from the file for @FILE)
-  QString Program;                // e.g. RTNI01
+  std::optional<QString> Param;  // start condition text (read from the file for @FILE)
+  QString Program;               // e.g. RTNI01
 };
 
 // Raises Exception with a usage message on bad arguments or an unreadable @FILE.

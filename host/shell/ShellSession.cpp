@@ -26,7 +26,8 @@ TShellSession::~TShellSession() = default;
 // refusal then ends the shell with the server's reason. Otherwise the
 // window asks until the server accepts or the user cancels.
 bool TShellSession::Login() {
-  TLoginRequest request{options_.User, options_.Company, options_.Database, options_.Password.value_or(QString())};
+  TLoginRequest request{options_.User, options_.Company, options_.Database,
+                        options_.Password.value_or(QString())};
   if (!options_.User.isEmpty() && options_.Password) {
     LogInToServer(layout_, request);
     return true;
@@ -41,7 +42,8 @@ bool TShellSession::Login() {
   });
   dialog.SetRequest(request);
   // Only a login the server accepted closes the window with OK.
-  if (ShowModal(&dialog, QStringLiteral("Login")) != mrOk || dialog.result() != QDialog::Accepted) return false;
+  if (ShowModal(&dialog, QStringLiteral("Login")) != mrOk || dialog.result() != QDialog::Accepted)
+    return false;
   request = dialog.Request();
   options_.User = request.User;
   options_.Company = request.Company;

@@ -17,7 +17,8 @@ QStringList PackageFoldersOf(const QString& installFolder, const QString& iniFil
   for (const QString& line : ini.ReadSectionValues(QStringLiteral("WorkDLLPath"))) {
     const QString value = line.section(QLatin1Char('='), 1).trimmed();
     if (value.isEmpty()) continue;
-    folders << IncludeTrailingPathDelimiter(QDir::isAbsolutePath(value) ? value : installFolder + value);
+    folders << IncludeTrailingPathDelimiter(QDir::isAbsolutePath(value) ? value
+                                                                        : installFolder + value);
   }
   if (folders.isEmpty()) folders << installFolder + QStringLiteral("C_PKG/");
   return folders;
@@ -26,8 +27,10 @@ QStringList PackageFoldersOf(const QString& installFolder, const QString& iniFil
 TSuiteLayout LocateSuite() {
   const QString install = ReadSuiteRegistryValue(QStringLiteral("ClientPath")).trimmed();
   if (install.isEmpty())
-    throw Exception(QStringLiteral("the registry file %1 names no suite folder (ClientPath of Software\\ZKM\\Vantor)")
-                        .arg(TRegistry::FileName()));
+    throw Exception(
+        QStringLiteral(
+            "the registry file %1 names no suite folder (ClientPath of Software\\ZKM\\Vantor)")
+            .arg(TRegistry::FileName()));
   TSuiteLayout layout;
   layout.InstallFolder = IncludeTrailingPathDelimiter(install);
   const QString iniFile = layout.InstallFolder + QStringLiteral("VantorC.ini");
@@ -40,7 +43,8 @@ TSuiteLayout LocateSuite() {
   bool ok = true;
   if (!port.isEmpty()) layout.ServerPort = port.toInt(&ok);
   if (!ok || layout.ServerPort <= 0 || layout.ServerPort > 65535)
-    throw Exception(QStringLiteral("%1: ServerPort \"%2\" is not a port number").arg(iniFile, port));
+    throw Exception(
+        QStringLiteral("%1: ServerPort \"%2\" is not a port number").arg(iniFile, port));
   return layout;
 }
 

@@ -8,8 +8,8 @@
 namespace vantor {
 
 struct TSuiteLayout {
-  QString InstallFolder;         // ends in "/"; empty when the registry names none
-  QStringList PackageFolders;    // each ends in "/"
+  QString InstallFolder;       // ends in "/"; empty when the registry names none
+  QStringList PackageFolders;  // each ends in "/"
   // The application server of [Server Information]; 127.0.0.1 means the
   // server objects run in the shell's own process.
   QString ServerHost = QStringLiteral("127.0.0.1");

@@ -5,14 +5,16 @@
 namespace vantor {
 
 TWorkCenterManager::TWorkCenterManager() {
-  Method(QStringLiteral("DependencyVersion"), [](QVariantList&) { return QVariant(kDependencyVersion); });
+  Method(QStringLiteral("DependencyVersion"),
+         [](QVariantList&) { return QVariant(kDependencyVersion); });
   // A stand-alone start connects the manager before use; nothing to do here.
   Method(QStringLiteral("Connect"), [](QVariantList&) { return QVariant(); });
   Method(QStringLiteral("ProductID"), [](QVariantList&) { return QVariant(1); });
 }
 
 void TWorkCenterManager::Register() {
-  RegisterOleClass(QString::fromLatin1(kProgId), [] { return TDispatchRef(new TWorkCenterManager); });
+  RegisterOleClass(QString::fromLatin1(kProgId),
+                   [] { return TDispatchRef(new TWorkCenterManager); });
 }
 
 }  // namespace vantor
