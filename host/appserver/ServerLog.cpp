@@ -42,14 +42,19 @@ const char* LevelName(QtMsgType type) {
   return "info";
 }
 
+// The file first, and stderr outside the lock: a terminal or pipe that
+// nobody reads may stall the thread that writes to it, never the log file
+// or the other sessions' lines.
 void Write(const QByteArray& line) {
-  QMutexLocker guard(&Log().Lock);
+  {
+    QMutexLocker guard(&Log().Lock);
+    if (Log().File.isOpen()) {
+      Log().File.write(line);
+      Log().File.flush();
+    }
+  }
   std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
   std::fflush(stderr);
-  if (Log().File.isOpen()) {
-    Log().File.write(line);
-    Log().File.flush();
-  }
 }
 
 void Handler(QtMsgType type, const QMessageLogContext&, const QString& message) {

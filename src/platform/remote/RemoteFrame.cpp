@@ -114,8 +114,19 @@ TFrameReader::TStatus TFrameReader::Next(QCborMap& message) {
 }
 
 TFrameReader::TStatus TFrameReader::Parse(const char* body, qint64 size, QCborMap& message) {
+  QCborValue value;
   QCborStreamReader reader(body, qsizetype(size));
-  QCborValue value = QCborValue::fromCbor(reader);
+  // Where a string of the bytes is malformed, QCborValue::fromCbor gives a
+  // value that crashes the process when it is copied. A first pass that only
+  // checks the bytes (tags are items of their own to it) lets it see sound
+  // CBOR alone; it stops at the first fault as fromCbor would, so the fault is
+  // told in the same words.
+  while (reader.lastError() == QCborError::NoError && reader.isTag())
+    reader.next();
+  if (reader.next()) {  // false on a reader that has failed
+    reader.reset();
+    value = QCborValue::fromCbor(reader);
+  }
   if (reader.lastError() != QCborError::NoError)
     return Fail(QStringLiteral("frame is not valid CBOR (%1)").arg(reader.lastError().toString()));
   if (reader.currentOffset() != size)

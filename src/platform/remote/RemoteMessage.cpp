@@ -266,75 +266,194 @@ void WriteReply(QCborStreamWriter& w, const TRemoteReply& r, const TCborObjectCo
   w.endMap();
 }
 
-// Offered every field of a map: reads the field's value into variants and
-// answers true, or answers false to have it kept in the tree of fields.
-using TValueField = std::function<bool(const QString& key, QCborStreamReader& reader, TVariantCborReader& values)>;
+// Offered every field of the message map with the reader at its value:
+// reads the value into variants and answers true, or answers false to have it
+// kept in the map of fields.
+using TValueField = std::function<bool(const QString& key)>;
+
+// Deepest nesting a message may have: a value as deep as a variant may be,
+// inside the message's own map and array.
+constexpr int MaxMessageDepth = TVariantCborReader::MaxDepth + 2;
+
+bool Failed(QCborStreamReader& reader) { return reader.lastError() != QCborError::NoError; }
 
 QString CborFault(QCborStreamReader& reader) {
   return QStringLiteral("frame is not valid CBOR (%1)").arg(reader.lastError().toString());
 }
 
-QString ReadKey(QCborStreamReader& reader) {
-  QString key;
-  auto chunk = reader.readString();
-  while (chunk.status == QCborStreamReader::Ok) {
-    key += chunk.data;
-    chunk = reader.readString();
-  }
-  return key;
+[[noreturn]] void RefuseDepth() {
+  throw EVariantError(QStringLiteral("Malformed CBOR value (nested deeper than %1 levels)").arg(MaxMessageDepth));
 }
 
-// One field of the message map. Only the fields named in `known` are kept:
-// whatever else a peer sends is skipped unread, as the tree form ignores it.
-void ReadField(QCborStreamReader& reader, TVariantCborReader& values, const QStringList& known,
-               const TValueField& valueField, QCborMap* fields) {
-  if (!reader.isString()) {  // only text keys name fields
+// Steps over the item at `depth`, checking its bytes on the way. Each tag is
+// a level of nesting, as in the tree form; QCborStreamReader::next counts
+// only containers, so it would let a long chain of tags through. Nothing is
+// done on a reader that has failed: it may still claim to be at a container,
+// and entering that reads past the end of the bytes.
+void SkipItem(QCborStreamReader& reader, int depth) {
+  for (;; ++depth) {
+    if (Failed(reader))
+      return;
+    if (depth > MaxMessageDepth)
+      RefuseDepth();
+    if (!reader.isTag())
+      break;
     reader.next();
+  }
+  if (!reader.isContainer()) {
     reader.next();
     return;
   }
-  const QString key = ReadKey(reader);
-  if (reader.lastError() != QCborError::NoError)
+  if (!reader.enterContainer())
+    return;
+  while (!Failed(reader) && reader.hasNext())
+    SkipItem(reader, depth + 1);
+  if (!Failed(reader))
+    reader.leaveContainer();
+}
+
+// Text at the reader; what it gives is only meaningful while the reader has
+// not failed.
+QString ReadString(QCborStreamReader& reader) {
+  QString text;
+  auto chunk = reader.readString();
+  while (chunk.status == QCborStreamReader::Ok) {
+    text += chunk.data;
+    chunk = reader.readString();
+  }
+  return text;
+}
+
+// Integers as the tree form has them, so that both judge a field alike:
+// beyond 64 signed bits a double, except that -2^64 is 0 there (the reader
+// gives n for -n, and 2^64 wraps to 0).
+QCborValue IntegerAt(QCborStreamReader& reader) {
+  constexpr quint64 limit = quint64(1) << 63;
+  if (reader.isUnsignedInteger()) {
+    const quint64 u = reader.toUnsignedInteger();
+    return u < limit ? QCborValue(qint64(u)) : QCborValue(double(u));
+  }
+  const quint64 n = quint64(reader.toNegativeInteger());
+  return n <= limit ? QCborValue(qint64(0 - n)) : QCborValue(-double(n));
+}
+
+void ReadFields(QCborStreamReader& reader, const QStringList& known, const TValueField& valueField, QCborMap* fields,
+                int depth);
+
+// The fields of a map that is itself the value of a field: only the error of
+// a reply is looked into.
+const QStringList kErrorFields{kClass, kMessage};
+
+// Skips a value of which only the type counts, and answers an empty value of
+// that type to stand in for it.
+QCborValue SkipToStandIn(QCborStreamReader& reader, int depth) {
+  QCborValue standIn;
+  switch (reader.type()) {
+  case QCborStreamReader::Map: standIn = QCborMap(); break;
+  case QCborStreamReader::Array: standIn = QCborArray(); break;
+  case QCborStreamReader::ByteArray: standIn = QByteArray(); break;
+  case QCborStreamReader::Tag: standIn = QCborValue(reader.toTag(), QCborValue()); break;
+  default: break;  // not CBOR: skipping lets the reader say why
+  }
+  SkipItem(reader, depth);
+  return standIn;
+}
+
+// A field's value as the checks of DecodeRequest and DecodeReply see it, read
+// without QCborValue::fromCbor: where a string is malformed, that gives a
+// value which crashes the process when it is copied. Text, integers and
+// simple values come as in the tree form; of anything else only the type
+// counts.
+QCborValue ReadPlain(QCborStreamReader& reader, int depth) {
+  QCborValue value;
+  switch (reader.type()) {
+  case QCborStreamReader::UnsignedInteger:
+  case QCborStreamReader::NegativeInteger:
+    value = IntegerAt(reader);
+    break;
+  case QCborStreamReader::String:
+    return ReadString(reader);
+  case QCborStreamReader::SimpleType:
+    value = QCborValue(reader.toSimpleType());
+    break;
+  case QCborStreamReader::Float16:
+  case QCborStreamReader::Float:
+  case QCborStreamReader::Double:
+    value = QCborValue(0.0);
+    break;
+  case QCborStreamReader::Map:
+    if (depth == 1) {
+      QCborMap map;
+      ReadFields(reader, kErrorFields, {}, &map, depth);
+      return map;
+    }
+    return SkipToStandIn(reader, depth);
+  default:
+    return SkipToStandIn(reader, depth);
+  }
+  reader.next();
+  return value;
+}
+
+// One field of a map. Only the fields named in `known` are kept: whatever
+// else a peer sends is skipped unread, as the tree form ignores it.
+void ReadField(QCborStreamReader& reader, const QStringList& known, const TValueField& valueField, QCborMap* fields,
+               int depth) {
+  if (!reader.isString()) {  // only text keys name fields
+    SkipItem(reader, depth + 1);
+    SkipItem(reader, depth + 1);
+    return;
+  }
+  const QString key = ReadString(reader);
+  if (Failed(reader))
     return;
   // The first of two equal keys counts, as in QCborMap::value.
   if (!known.contains(key) || fields->contains(key)) {
-    reader.next();
+    SkipItem(reader, depth + 1);
     return;
   }
+  QCborValue value;
   const bool array = reader.isArray();
-  if (valueField(key, reader, values))  // a stand-in marks the field as present
-    fields->insert(key, array ? QCborValue(QCborArray()) : QCborValue(nullptr));
+  if (valueField && valueField(key))  // a stand-in marks the field as present
+    value = array ? QCborValue(QCborArray()) : QCborValue(nullptr);
   else
-    fields->insert(key, QCborValue::fromCbor(reader));
+    value = ReadPlain(reader, depth + 1);
+  // Nothing is kept from bytes the reader could not read.
+  if (!Failed(reader))
+    fields->insert(key, value);
 }
 
-TBodyFault ReadMap(QByteArrayView body, const TCborObjectCodec* codec, const QStringList& known,
-                   const TValueField& valueField, QCborMap* fields, std::exception_ptr* fault, QString* error) {
-  QCborStreamReader reader(body.data(), body.size());
-  TVariantCborReader values(reader, codec);
-  const bool isMap = reader.isMap();
+void ReadFields(QCborStreamReader& reader, const QStringList& known, const TValueField& valueField, QCborMap* fields,
+                int depth) {
+  if (!reader.enterContainer())
+    return;
+  while (!Failed(reader) && reader.hasNext())
+    ReadField(reader, known, valueField, fields, depth);
+  if (!Failed(reader))
+    reader.leaveContainer();
+}
+
+// The message map of a frame body: its known fields into *fields, its values
+// through valueField. Frame, with *error, when the bytes are not one map.
+TBodyFault ReadMessage(QCborStreamReader& reader, qsizetype size, const QStringList& known,
+                       const TValueField& valueField, QCborMap* fields, QString* error) {
+  const bool isMap = !Failed(reader) && reader.isMap();
   try {
-    if (!isMap) {
-      reader.next();
-    } else if (reader.enterContainer()) {
-      while (reader.lastError() == QCborError::NoError && reader.hasNext())
-        ReadField(reader, values, known, valueField, fields);
-      reader.leaveContainer();
-    }
+    if (isMap)
+      ReadFields(reader, known, valueField, fields, 0);
+    else
+      SkipItem(reader, 0);
   } catch (const EVariantError& e) {  // bytes a value reader could not go on from
     *error = QStringLiteral("frame is not valid CBOR (%1)").arg(e.Message());
     return TBodyFault::Frame;
   }
-  if (reader.lastError() != QCborError::NoError)
+  if (Failed(reader))
     *error = CborFault(reader);
-  else if (reader.currentOffset() != body.size())
-    *error = QStringLiteral("frame has %1 stray bytes after its message").arg(body.size() - reader.currentOffset());
+  else if (reader.currentOffset() != size)
+    *error = QStringLiteral("frame has %1 stray bytes after its message").arg(size - reader.currentOffset());
   else if (!isMap)
     *error = QStringLiteral("frame holds no message map");
-  if (!error->isEmpty())
-    return TBodyFault::Frame;
-  *fault = values.Fault();
-  return TBodyFault::None;
+  return error->isEmpty() ? TBodyFault::None : TBodyFault::Frame;
 }
 
 }  // namespace
@@ -349,31 +468,34 @@ QByteArray EncodeReplyFrame(const TRemoteReply& reply, const TCborObjectCodec* c
 
 TBodyFault DecodeRequestBody(QByteArrayView body, const TCborObjectCodec* codec, TRemoteRequest* r, QString* error) {
   static const QStringList known{kOp, kId, kClass, kHandle, kMember, kKind, kArgs, kByRef};
+  QCborStreamReader reader(body.data(), body.size());
+  TVariantCborReader values(reader, codec, body.size());
   QVariantList args;
-  const auto argsField = [&](const QString& key, QCborStreamReader& reader, TVariantCborReader& values) {
+  const auto argsField = [&](const QString& key) {
     if (key != kArgs || !reader.isArray())
       return false;  // a wrong type is judged with the other fields
     args = values.ReadList();
     return true;
   };
   QCborMap fields;
-  std::exception_ptr fault;
   error->clear();
-  const TBodyFault f = ReadMap(body, codec, known, argsField, &fields, &fault, error);
+  const TBodyFault f = ReadMessage(reader, body.size(), known, argsField, &fields, error);
   if (f != TBodyFault::None)
     return f;
   if (!DecodeRequest(fields, r, error))
     return TBodyFault::Message;
   r->ArgValues = std::move(args);
-  r->ValueFault = fault;
+  r->ValueFault = values.Fault();
   return TBodyFault::None;
 }
 
 TBodyFault DecodeReplyBody(QByteArrayView body, const TCborObjectCodec* codec, TRemoteReply* r, QString* error) {
   static const QStringList known{kId, kError, kHandle, kValue, kByRef};
+  QCborStreamReader reader(body.data(), body.size());
+  TVariantCborReader values(reader, codec, body.size());
   QVariant result;
   QVariantList byRef;
-  const auto valueField = [&](const QString& key, QCborStreamReader& reader, TVariantCborReader& values) {
+  const auto valueField = [&](const QString& key) {
     if (key == kValue) {
       result = values.Read();
       return true;
@@ -384,16 +506,15 @@ TBodyFault DecodeReplyBody(QByteArrayView body, const TCborObjectCodec* codec, T
     return true;
   };
   QCborMap fields;
-  std::exception_ptr fault;
   error->clear();
-  const TBodyFault f = ReadMap(body, codec, known, valueField, &fields, &fault, error);
+  const TBodyFault f = ReadMessage(reader, body.size(), known, valueField, &fields, error);
   if (f != TBodyFault::None)
     return f;
   if (!DecodeReply(fields, r, error))
     return TBodyFault::Message;
   r->Result = std::move(result);
   r->ByRefValues = std::move(byRef);
-  r->ValueFault = fault;
+  r->ValueFault = values.Fault();
   return TBodyFault::None;
 }
 

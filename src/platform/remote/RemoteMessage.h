@@ -87,7 +87,11 @@ QByteArray EncodeReplyFrame(const TRemoteReply& reply, const TCborObjectCodec* c
 // Frame: the bytes are not one CBOR map (the fault TFrameReader reports for a
 // parsed frame); Message: the map has not the shape of a message (the fault
 // DecodeRequest/DecodeReply report). Either way *error says what is wrong. A
-// bad value is neither: it lands in ValueFault.
+// bad value is neither: it lands in ValueFault. Whatever the bytes, reading
+// ends: malformed CBOR anywhere in the body (a string cut short, longer than
+// the frame, or not UTF-8; nesting deeper than a variant may go, each tag a
+// level) is a Frame fault, and no length the bytes declare is believed
+// further than the frame bears it out.
 enum class TBodyFault { None, Frame, Message };
 TBodyFault DecodeRequestBody(QByteArrayView body, const TCborObjectCodec* codec, TRemoteRequest* request,
                              QString* error);

@@ -23,6 +23,10 @@ struct TServerLimits {
   int IdleTimeoutMs = 0;
   // Failed logins after which a connection is closed.
   int MaxFailedLogins = 5;
+  // Largest request a client may send. Decoding costs about 32 bytes of
+  // memory per value sent, so this bounds what one frame of tiny values
+  // can take; an apply of a few thousand rows stays well below it.
+  int MaxRequestBytes = 8 * 1024 * 1024;
 };
 
 // What every session of one server shares.

@@ -95,7 +95,7 @@ void TServerSession::Run() noexcept {
 }
 
 void TServerSession::Serve(QTcpSocket& socket) {
-  TFrameReader reader(MaxFrameSize, TFrameReader::TContent::Body);
+  TFrameReader reader(qMin<qint64>(config_.Limits.MaxRequestBytes, MaxFrameSize), TFrameReader::TContent::Body);
   QCborMap message;  // stays empty: requests are read from the frame body
   connected_.start();
   lastCall_.start();

@@ -42,6 +42,9 @@ QString UnsendableText(const QVariant& v) {
   return QStringLiteral("Variant of type %1 cannot be sent").arg(QString::fromLatin1(v.typeName()));
 }
 QString NoCodecText() { return QStringLiteral("An object reference cannot be sent here"); }
+QString TooDeepText(int levels) {
+  return QStringLiteral("Malformed CBOR value (nested deeper than %1 levels)").arg(levels);
+}
 
 // Bounds travel as plain integers; half the int range keeps hi - lo + 1
 // computable.
@@ -242,8 +245,8 @@ QVariant ReadVariantCbor(QCborStreamReader& reader, const TCborObjectCodec* code
   return v;
 }
 
-TVariantCborReader::TVariantCborReader(QCborStreamReader& reader, const TCborObjectCodec* codec)
-    : reader_(reader), codec_(codec) {}
+TVariantCborReader::TVariantCborReader(QCborStreamReader& reader, const TCborObjectCodec* codec, qint64 size)
+    : reader_(reader), codec_(codec), size_(size) {}
 
 QVariant TVariantCborReader::Read() {
   QVariant v = ReadItem(0);
@@ -291,13 +294,20 @@ void TVariantCborReader::Refuse(const QString& message) { throw EVariantError(me
 
 void TVariantCborReader::Skip(int depth) {
   // For the stream reader a tag is an item of its own; for us it is one
-  // value with what it tags.
-  while (reader_.isTag()) {
-    reader_.next();
-    Check();
+  // value with what it tags, and (as in the tree form) a level of nesting,
+  // so that a long chain of tags is refused as one deep value would be.
+  // QCborStreamReader::next counts containers only, hence the walk.
+  for (;; ++depth) {
+    if (depth > MaxDepth)
+      Refuse(TooDeepText(MaxDepth));
+    if (!reader_.isTag())
+      break;
+    Advance();
   }
-  reader_.next(qMax(0, MaxDepth - depth));
-  Check();
+  if (!reader_.isContainer())
+    return Advance();
+  Enter();
+  SkipRest(depth);
 }
 
 void TVariantCborReader::SkipRest(int depth) {
@@ -306,8 +316,14 @@ void TVariantCborReader::SkipRest(int depth) {
   Leave();
 }
 
+qint64 TVariantCborReader::Believable() const {
+  if (size_ < 0)
+    return budget_;
+  return qBound<qint64>(0, size_ - reader_.currentOffset(), budget_);
+}
+
 qsizetype TVariantCborReader::TakeBudget(quint64 declared) {
-  const qsizetype n = qsizetype(qMin(declared, quint64(budget_)));
+  const qsizetype n = qsizetype(qMin(declared, quint64(Believable())));
   budget_ -= n;
   return n;
 }
@@ -315,7 +331,7 @@ qsizetype TVariantCborReader::TakeBudget(quint64 declared) {
 QVariant TVariantCborReader::ReadItem(int depth) {
   Check();
   if (depth > MaxDepth)
-    Refuse(QStringLiteral("Malformed CBOR value (nested deeper than %1 levels)").arg(MaxDepth));
+    Refuse(TooDeepText(MaxDepth));
   if (fault_) {  // the reading is lost already: only keep in step
     Skip(depth);
     return {};
@@ -487,7 +503,7 @@ QVariant TVariantCborReader::ReadCells(int depth, const TBounds& b) {
     Skip(depth);
     return {};
   }
-  if (known && rows * cols <= budget_) {
+  if (known && rows * cols <= Believable()) {
     budget_ -= rows * cols;
     return FillMatrix(depth, b, rows * cols);
   }

@@ -49,7 +49,10 @@ QVariant ReadVariantCbor(QCborStreamReader& reader, const TCborObjectCodec* code
 // that sends a bad argument gets an error answer, not a dropped connection.
 class TVariantCborReader {
 public:
-  TVariantCborReader(QCborStreamReader& reader, const TCborObjectCodec* codec);
+  // `size`, when known, is the number of bytes the reader reads: no count of
+  // elements is then believed beyond what the bytes left can hold (an
+  // element takes one at least), so a short frame cannot have much reserved.
+  TVariantCborReader(QCborStreamReader& reader, const TCborObjectCodec* codec, qint64 size = -1);
   QVariant Read();
   // Reads an array of values into a list; the reader must be at an array. A
   // bad element comes back Unassigned, so the list keeps the array's length.
@@ -77,6 +80,7 @@ private:
   bool ReadBound(int* bound);
   QString ReadText();
   QByteArray ReadBytes();
+  qint64 Believable() const;
   qsizetype TakeBudget(quint64 declared);
   void Skip(int depth);
   void SkipRest(int depth);
@@ -89,6 +93,7 @@ private:
 
   QCborStreamReader& reader_;
   const TCborObjectCodec* codec_;
+  qint64 size_;
   std::exception_ptr fault_;
   // Elements that may still be reserved ahead of their arrival. Declared
   // lengths are the sender's word; this bounds what believing them can cost

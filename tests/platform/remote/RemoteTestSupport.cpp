@@ -70,6 +70,9 @@ TServerProcess::TServerProcess() {
                          QStringLiteral("127.0.0.1"), QStringLiteral("--data"), data, QStringLiteral("--log"),
                          data + QStringLiteral("/nexsrvd.log")});
   process_.setProcessChannelMode(QProcess::SeparateChannels);
+  // Nobody reads the server's stderr while the tests run, and a full pipe
+  // would stall it; what it says goes to its log file as well.
+  process_.setStandardErrorFile(QProcess::nullDevice());
   process_.start();
   if (!process_.waitForStarted(10000)) {
     ADD_FAILURE() << "nexsrvd did not start: " << process_.errorString().toStdString();
@@ -83,7 +86,7 @@ TServerProcess::TServerProcess() {
   const auto match = portPattern.match(line);
   if (!match.hasMatch()) {
     ADD_FAILURE() << "nexsrvd did not report a port: \"" << line.toStdString() << "\" "
-                  << process_.readAllStandardError().toStdString();
+                  << LogText().toStdString();
     return;
   }
   port_ = quint16(match.captured(1).toUInt());

@@ -255,6 +255,41 @@ TEST_F(VariantStream, EveryTruncationIsRefused) {
   }
 }
 
+// The stream reader sees a tag as an item of its own, the tree form as a
+// level of nesting. A chain of tags longer than a value may be deep is bad
+// bytes to both, wherever it sits, even in a value that is only skipped; a
+// short chain of tags no variant has is a bad value, kept for later.
+TEST_F(VariantStream, TagsCountAsLevelsOfNesting) {
+  const QByteArray tooMany(TVariantCborReader::MaxDepth + 10, char(0xc0));
+  const struct {
+    const char* Name;
+    QByteArray Bytes;
+    bool BadBytes;
+  } cases[] = {
+      {"ten unknown tags", Hex("81") + QByteArray(10, char(0xc0)) + Hex("01"), false},
+      {"tags past the limit", Hex("81") + tooMany + Hex("01"), true},
+      {"tags past the limit in a skipped map", Hex("81a101") + tooMany + Hex("01"), true},
+      {"tags past the limit after a bad value", Hex("82d86401") + tooMany + Hex("01"), true},
+      {"object tags past the limit", Hex("81") + Hex("d99c42").repeated(TVariantCborReader::MaxDepth + 10) + Hex("01"),
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QCborParserError parsed;
+    QCborValue::fromCbor(c.Bytes, &parsed);
+    EXPECT_EQ(parsed.error != QCborError::NoError, c.BadBytes) << "tree form";
+    QCborStreamReader reader(c.Bytes);
+    TVariantCborReader values(reader, &codec_);
+    if (c.BadBytes) {
+      EXPECT_THROW(values.Read(), EVariantError);
+    } else {
+      EXPECT_NO_THROW(values.Read());
+      EXPECT_TRUE(values.Fault());
+      EXPECT_EQ(reader.currentOffset(), c.Bytes.size());
+    }
+  }
+}
+
 TEST_F(VariantStream, NestingUpToTheLimitIsRead) {
   const QVariant deep = Nested(TVariantCborReader::MaxDepth);
   const QByteArray bytes = Streamed(deep, nullptr);
