@@ -20,18 +20,6 @@ namespace {
 constexpr auto kMatrixTag = QCborTag(40001);   // [lo1, hi1, lo2, hi2, [cells row-major]]
 constexpr auto kObjectTag = QCborTag(40002);   // object handle
 
-QCborValue ListToCbor(const QVariantList& list, const TCborObjectCodec* codec) {
-  QCborArray a;
-  for (const QVariant& item : list) a.append(VariantToCbor(item, codec));
-  return a;
-}
-
-QCborValue MatrixToCbor(const TVarMatrix& m, const TCborObjectCodec* codec) {
-  QCborArray a{m.Low(1), m.High(1), m.Low(2), m.High(2)};
-  a.append(ListToCbor(m.Cells(), codec));
-  return QCborValue(kMatrixTag, a);
-}
-
 // Texts shared by the tree and stream readers, so both refuse alike.
 QString MalformedMatrixText() { return QStringLiteral("Malformed two-dimensional variant array"); }
 QString MalformedBoundsText() { return QStringLiteral("Malformed variant array bounds"); }
@@ -82,30 +70,13 @@ QVariant MatrixFromCbor(const QCborValue& tagged, const TCborObjectCodec* codec)
 }
 }  // namespace
 
+// The tree is read back from the stream writer's bytes, so the two forms
+// cannot drift apart: there is one encoder.
 QCborValue VariantToCbor(const QVariant& v, const TCborObjectCodec* codec) {
-  if (VarIsEmpty(v)) return QCborValue(QCborSimpleType::Undefined);
-  if (VarIsNull(v)) return QCborValue(nullptr);
-  if (VarIsMatrix(v)) return MatrixToCbor(v.value<TVarMatrix>(), codec);
-  if (VarIsDispatch(v)) {
-    if (!codec || !codec->Encode)
-      throw EVariantError(NoCodecText());
-    return QCborValue(kObjectTag, codec->Encode(v));
-  }
-  switch (v.typeId()) {
-    case QMetaType::QVariantList: return ListToCbor(v.toList(), codec);
-    case QMetaType::QStringList: return QCborArray::fromStringList(v.toStringList());
-    case QMetaType::Bool: return QCborValue(v.toBool());
-    case QMetaType::Double: case QMetaType::Float: return QCborValue(v.toDouble());
-    case QMetaType::QString: return QCborValue(v.toString());
-    case QMetaType::QByteArray: return QCborValue(v.toByteArray());
-    case QMetaType::ULongLong:
-      if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-        return QCborValue(v.toDouble());
-      return QCborValue(qint64(v.toULongLong()));
-    default:
-      if (VarIsNumeric(v)) return QCborValue(v.toLongLong());
-      throw EVariantError(UnsendableText(v));
-  }
+  QByteArray bytes;
+  QCborStreamWriter writer(&bytes);
+  WriteVariantCbor(writer, v, codec);
+  return QCborValue::fromCbor(bytes);
 }
 
 QVariant CborToVariant(const QCborValue& c, const TCborObjectCodec* codec) {

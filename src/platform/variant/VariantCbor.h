@@ -3,10 +3,10 @@
 // supplies how a TDispatchRef becomes a handle and back (the remote layer maps
 // them to object handles of its connection).
 //
-// Two forms write the same bytes: the QCborValue form for small values and
-// anything that wants a tree, and the stream form, which goes between
+// Two forms give the same bytes: the stream form, which goes between
 // variants and bytes directly and is the one the transport uses for
-// arguments and results of any size.
+// arguments and results of any size, and the QCborValue form for anything
+// that wants a tree, which is made from the stream form's bytes.
 #pragma once
 
 #include <QCborValue>
