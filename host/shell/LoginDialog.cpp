@@ -28,6 +28,7 @@ TLoginDialog::TLoginDialog(TChecker checker, QWidget* parent)
       error_(new QLabel(this)) {
   setObjectName(QStringLiteral("frmLogin"));
   setWindowTitle(QStringLiteral("登录"));
+  setMinimumWidth(380);
   password_->setEchoMode(QLineEdit::Password);
   error_->setObjectName(QStringLiteral("lblError"));
   error_->setStyleSheet(QStringLiteral("color: #b00020"));
@@ -78,8 +79,9 @@ void TLoginDialog::Check() {
     accept();
     return;
   }
-  error_->setText(refusal);
+  error_->setText(QStringLiteral("登录失败: %1").arg(refusal));
   error_->show();
+  adjustSize();  // room for the reason, however many lines it takes
   password_->clear();
   password_->setFocus();
 }

@@ -195,7 +195,7 @@ TEST_F(ShellSession, TheLoginWindowAsksUntilTheServerAccepts) {
   });
   TShellSession session(ParseShellOptions(Args(nullptr)));
   ASSERT_TRUE(session.Start());
-  EXPECT_TRUE(shownRefusal.startsWith(QLatin1String("Login refused"))) << shownRefusal.toStdString();
+  EXPECT_TRUE(shownRefusal.startsWith(QStringLiteral("登录失败: Login refused"))) << shownRefusal.toStdString();
   EXPECT_TRUE(CloseProgram(session));
 }
 
