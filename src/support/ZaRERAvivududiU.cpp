@@ -1,8 +1,8 @@
 // Password scrambling and the exception report of the server configuration.
 #include "support/ZaRERAvivududiU.h"
 
-#include "platform/os/CodePages.h"
 #include "platform/os/Exceptions.h"
+#include "platform/os/PasswordScramble.h"
 #include "platform/os/SysUtils.h"
 #include "support/LibStrs.h"
 #include "support/VantorINI.h"
@@ -19,24 +19,6 @@
 namespace vantor {
 
 namespace {
-
-quint8 RotateRight(quint8 value, int bits) {
-  bits %= 8;
-  return bits == 0 ? value : quint8((value >> bits) | (value << (8 - bits)));
-}
-
-quint8 RotateLeft(quint8 value, int bits) {
-  bits %= 8;
-  return bits == 0 ? value : quint8((value << bits) | (value >> (8 - bits)));
-}
-
-int HexDigit(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= u'0' && u <= u'9') return u - u'0';
-  if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-  if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-  return -1;
-}
 
 QString ClassNameOf(const std::exception& error) {
   if (const auto* own = dynamic_cast<const Exception*>(&error))
@@ -85,33 +67,19 @@ QString GeneratorLogFolder() {
 
 }  // namespace
 
-QString EncodeSQLPassword(const QString& plain) {
-  const QByteArray bytes = WideCharToMultiByte(CP_ACP, plain.isEmpty() ? kNoPasswordSentinel : plain);
-  QString scrambled;
-  scrambled.reserve(bytes.size() * 2);
-  for (qsizetype i = 0; i < bytes.size(); ++i) {
-    const quint8 rotated = RotateRight(quint8(bytes[i]), int((i + 1) % 8));
-    scrambled += QStringLiteral("%1").arg(rotated, 2, 16, QLatin1Char('0'));
-  }
-  return scrambled;
-}
+QString EncodeSQLPassword(const QString& plain) { return ScramblePassword(plain); }
 
 QString DecodeSQLSa(const QString& scrambled) {
-  QByteArray bytes;
-  bytes.reserve(scrambled.size() / 2);
-  for (qsizetype i = 1; 2 * i <= scrambled.size(); ++i) {
-    const int high = HexDigit(scrambled[2 * i - 2]);
-    const int low = HexDigit(scrambled[2 * i - 1]);
-    if (high < 0 || low < 0) {
-      const EConvertError error(
-          QStringLiteral("\"%1\" is not a hexadecimal byte (position %2)").arg(scrambled.mid(2 * i - 2, 2)).arg(2 * i - 1));
-      ReportException(&error, EncodeSQLPassword(QStringLiteral("DecodeSQLSa")), QStringLiteral("解析 Sa 时发生错误!"));
-      return kPasswordErrorText;
-    }
-    bytes.append(char(RotateLeft(quint8(high * 16 + low), int(i % 8))));
+  int badAt = 0;
+  const QString plain = UnscramblePassword(scrambled, &badAt);
+  if (badAt > 0) {
+    const EConvertError error(QStringLiteral("\"%1\" is not a hexadecimal byte (position %2)")
+                                  .arg(scrambled.mid(badAt - 1, 2))
+                                  .arg(badAt));
+    ReportException(&error, EncodeSQLPassword(QStringLiteral("DecodeSQLSa")),
+                    QStringLiteral("解析 Sa 时发生错误!"));
   }
-  const QString plain = MultiByteToWideChar(CP_ACP, bytes);
-  return plain == kNoPasswordSentinel ? QString() : plain;
+  return plain;
 }
 
 void ReportException(const std::exception* error, const QString& place, const QString& programmerMessage) {

@@ -2,11 +2,9 @@
 // configuration file, and the detailed exception report that goes with it
 // into an alert file of its own.
 //
-// A scrambled password is two lower-case hexadecimal digits per byte of the
-// plain password (its bytes in the system code page), byte i (counted from
-// 1) rotated right by i mod 8 bits. An empty password is stored as the
-// scrambled form of kNoPasswordSentinel so that the stored value is never
-// empty. Nothing here raises: a damaged value decodes to kPasswordErrorText
+// The scrambling itself is the platform's (PasswordScramble.h), shared
+// with the application server; these keep the names the configuration
+// readers use and add the report. Nothing here raises: a damaged value decodes to kPasswordErrorText
 // and leaves a report in the alert file.
 #pragma once
 
@@ -14,10 +12,9 @@
 #include <QString>
 #include <exception>
 
-namespace vantor {
+#include "platform/os/PasswordScramble.h"
 
-inline const QString kNoPasswordSentinel = QStringLiteral("QX_Say_NoPassWord_ThePassWordIsEmpty");
-inline const QString kPasswordErrorText = QStringLiteral("QX_Say_Password_Error");
+namespace vantor {
 
 QString EncodeSQLPassword(const QString& plain);
 // The plain password, "" for an empty one, or kPasswordErrorText when the
