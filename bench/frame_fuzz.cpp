@@ -32,6 +32,8 @@
 #include "platform/remote/RemoteMessage.h"
 
 using namespace vantor;
+using vantor::test::Framed;
+using vantor::test::TreeVerdict;
 
 namespace {
 
@@ -40,26 +42,7 @@ qint64 Arg(const QStringList& args, const char* name, qint64 fallback) {
   return i >= 0 && i + 1 < args.size() ? args[i + 1].toLongLong() : fallback;
 }
 
-QByteArray Framed(const QByteArray& body) {
-  QByteArray frame(FrameHeaderSize, '\0');
-  qToBigEndian(quint32(body.size()), frame.data());
-  return frame + body;
-}
-
 // --- in process --------------------------------------------------------------------
-
-TBodyFault TreeVerdict(const QByteArray& body, bool reply) {
-  TFrameReader reader;
-  reader.Append(Framed(body));
-  QCborMap map;
-  if (reader.Next(map) != TFrameReader::TStatus::Frame)
-    return TBodyFault::Frame;
-  QString error;
-  TRemoteRequest request;
-  TRemoteReply answer;
-  return (reply ? DecodeReply(map, &answer, &error) : DecodeRequest(map, &request, &error)) ? TBodyFault::None
-                                                                                              : TBodyFault::Message;
-}
 
 void DecodeStage(quint64 seed, qint64 count, const QDeadlineTimer& deadline) {
   test::TFrameMutator mutator(seed);

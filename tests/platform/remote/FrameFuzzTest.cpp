@@ -124,19 +124,6 @@ QString TreeFault(const QByteArray& body) {
   return reader.Next(map) == TFrameReader::TStatus::Error ? reader.Error() : QString();
 }
 
-TBodyFault TreeVerdict(const QByteArray& body, bool reply) {
-  TFrameReader reader;
-  reader.Append(Framed(body));
-  QCborMap map;
-  if (reader.Next(map) != TFrameReader::TStatus::Frame)
-    return TBodyFault::Frame;
-  QString error;
-  TRemoteRequest request;
-  TRemoteReply answer;
-  const bool good = reply ? DecodeReply(map, &answer, &error) : DecodeRequest(map, &request, &error);
-  return good ? TBodyFault::None : TBodyFault::Message;
-}
-
 TBodyFault StreamVerdict(const QByteArray& body, bool reply, QString* error) {
   TRemoteRequest request;
   TRemoteReply answer;
@@ -204,18 +191,7 @@ private:
   QStringList lines_;
 };
 
-class FrameFuzzServer : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() { server_ = new TServerProcess; }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override { ASSERT_NE(server_->Port(), 0); }
-  static TServerProcess* server_;
-};
-
-TServerProcess* FrameFuzzServer::server_ = nullptr;
+class FrameFuzzServer : public test::TSharedServerTest {};
 
 }  // namespace
 

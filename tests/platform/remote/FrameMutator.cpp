@@ -5,6 +5,7 @@
 #include <QCborMap>
 #include <QCborStreamReader>
 #include <QCborValue>
+#include <QtEndian>
 #include <iterator>
 
 #include "platform/remote/RemoteFrame.h"
@@ -283,6 +284,25 @@ void TFrameMutator::WriteItem(QByteArray& out, int depth) {
     return;
   }
   }
+}
+
+QByteArray Framed(const QByteArray& body) {
+  QByteArray frame(FrameHeaderSize, '\0');
+  qToBigEndian(quint32(body.size()), frame.data());
+  return frame + body;
+}
+
+TBodyFault TreeVerdict(const QByteArray& body, bool reply) {
+  TFrameReader reader;
+  reader.Append(Framed(body));
+  QCborMap map;
+  if (reader.Next(map) != TFrameReader::TStatus::Frame) return TBodyFault::Frame;
+  QString error;
+  TRemoteRequest request;
+  TRemoteReply answer;
+  const bool good =
+      reply ? DecodeReply(map, &answer, &error) : DecodeRequest(map, &request, &error);
+  return good ? TBodyFault::None : TBodyFault::Message;
 }
 
 }  // namespace vantor::test

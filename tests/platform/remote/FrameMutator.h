@@ -12,7 +12,15 @@
 #include <QList>
 #include <random>
 
+#include "platform/remote/RemoteMessage.h"
+
 namespace vantor::test {
+
+// Length header in front of arbitrary bytes.
+QByteArray Framed(const QByteArray& body);
+// The tree form's verdict on a body: the frame reader's (in TContent::Map
+// mode) and then the message decoder's, for a request or a reply.
+TBodyFault TreeVerdict(const QByteArray& body, bool reply);
 
 class TFrameMutator {
 public:

@@ -18,16 +18,10 @@ using vantor::test::TServerProcess;
 
 namespace {
 
-class RemoteCall : public ::testing::Test {
+class RemoteCall : public test::TSharedServerTest {
 protected:
-  static void SetUpTestSuite() { server_ = new TServerProcess; }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_NE(server_->Port(), 0);
+    TSharedServerTest::SetUp();
     Configure(conn_);
     conn_.Open();
   }
@@ -51,11 +45,8 @@ protected:
     return {QStringLiteral("(nothing)"), QString()};
   }
 
-  static TServerProcess* server_;
   TSocketConnection conn_;
 };
-
-TServerProcess* RemoteCall::server_ = nullptr;
 
 class TLocalObject : public TDispatchObject {};
 

@@ -48,18 +48,7 @@ void ExpectServing(quint16 port) {
   EXPECT_EQ(DispCall(c.AppServer(), QStringLiteral("Increment"), {1}).toInt(), 2);
 }
 
-class RemoteFault : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() { server_ = new TServerProcess; }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override { ASSERT_NE(server_->Port(), 0); }
-  static TServerProcess* server_;
-};
-
-TServerProcess* RemoteFault::server_ = nullptr;
+class RemoteFault : public test::TSharedServerTest {};
 
 }  // namespace
 

@@ -212,6 +212,4 @@ QByteArray BigEndianSize(quint32 size) {
   return header;
 }
 
-QByteArray Framed(const QByteArray& body) { return BigEndianSize(quint32(body.size())) + body; }
-
 }  // namespace vantor::test

@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <csignal>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 
@@ -48,6 +49,18 @@ public:
 private:
   QProcess process_;
   quint16 port_ = 0;
+};
+
+// A test suite whose tests share one nexsrvd.
+class TSharedServerTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { server_ = new TServerProcess; }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override { ASSERT_NE(server_->Port(), 0); }
+  static inline TServerProcess* server_ = nullptr;
 };
 
 // Speaks frames over a plain socket; every wait is bounded.
