@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <optional>
 
+#include "appserver/ServerConfig.h"
+#include "appserver/SqlGuard.h"
 #include "appserver/SqlText.h"
 #include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
@@ -22,6 +26,12 @@ QMutex dataDirLock;
 QString& DataDirOverride() {
   static QString dir;
   return dir;
+}
+
+QMutex serverLock;
+std::optional<TSqlConnectParams>& ServerChoice() {
+  static std::optional<TSqlConnectParams> server;
+  return server;
 }
 
 QString SuiteDataDir() {
@@ -87,7 +97,83 @@ QString TAppDatabase::FileFor(const QString& database) {
   return DataDir() + database + QStringLiteral(".db");
 }
 
+void TAppDatabase::SetServer(const TSqlConnectParams& server) {
+  QMutexLocker lock(&serverLock);
+  TSqlConnectParams p = server;
+  p.Schema.clear();
+  ServerChoice() = p;
+}
+
+void TAppDatabase::ResetServer() {
+  QMutexLocker lock(&serverLock);
+  ServerChoice().reset();
+}
+
+TSqlConnectParams TAppDatabase::Server() {
+  QMutexLocker lock(&serverLock);
+  if (!ServerChoice()) ServerChoice() = ReadServerConfig(DefaultServerConfigFile());
+  return *ServerChoice();
+}
+
+QString TAppDatabase::SchemaFor(const QString& database) {
+  const QString name = database.trimmed();
+  if (!IsValidName(name) || !IsPlainIdentifier(name))
+    throw EDatabaseError(
+        QStringLiteral("\"%1\" is not a valid company database name on PostgreSQL (a letter or "
+                       "\"_\", then letters, digits and \"_\")")
+            .arg(database));
+  return name.toLower();
+}
+
+namespace {
+
+TSqlConnectParams SchemaParams(const QString& database) {
+  TSqlConnectParams p = TAppDatabase::Server();
+  p.Schema = TAppDatabase::SchemaFor(database);
+  return p;
+}
+
+bool SchemaExists(TSqlBackend& db, const QString& schema) {
+  QSqlQuery q = db.Exec(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"), {schema});
+  return q.next();
+}
+
+std::unique_ptr<TSqlBackend> OpenSchema(const QString& database) {
+  auto backend = TSqlBackend::Create(SchemaParams(database));
+  backend->Open();
+  if (!SchemaExists(*backend, backend->Params().Schema))
+    throw EDatabaseError(
+        QStringLiteral("The company database \"%1\" does not exist (no schema %2 in %3)")
+            .arg(database, backend->Params().Schema, backend->Params().Database));
+  return backend;
+}
+
+std::unique_ptr<TSqlBackend> CreateSchema(const QString& database) {
+  auto backend = TSqlBackend::Create(SchemaParams(database));
+  backend->Open();
+  const QString schema = backend->Params().Schema;
+  if (SchemaExists(*backend, schema))
+    throw EDatabaseError(QStringLiteral("Cannot create the company database %1: the schema %2 "
+                                        "exists already in %3")
+                             .arg(database, schema, backend->Params().Database));
+  backend->Exec(QStringLiteral("CREATE SCHEMA ") + backend->QuoteIdentifier(schema));
+  // The search path named a schema that did not exist yet.
+  backend->Exec(QStringLiteral("SET search_path TO ") + backend->QuoteIdentifier(schema));
+  TAppDatabase::RunScript(*backend, TAppDatabase::SchemaScript(bkPostgres));
+  TAppDatabase::RunScript(*backend, TAppDatabase::SeedScript());
+  PrepareClientRole(*backend);
+  return backend;
+}
+
+}  // namespace
+
+std::unique_ptr<TSqlBackend> TAppDatabase::CreateCompany(const QString& database) {
+  if (Server().Kind == bkPostgres) return CreateSchema(database);
+  return CreateDatabase(FileFor(database));
+}
+
 std::unique_ptr<TSqlBackend> TAppDatabase::Open(const QString& database) {
+  if (Server().Kind == bkPostgres) return OpenSchema(database);
   QString path = FileFor(database);
   // Database names are not case-sensitive; file names are.
   if (!QFileInfo::exists(path)) {
@@ -121,7 +207,10 @@ std::unique_ptr<TSqlBackend> TAppDatabase::CreateDatabase(const QString& path) {
   return backend;
 }
 
-QString TAppDatabase::SchemaScript() { return ReadResource(QStringLiteral("sqlite.sql")); }
+QString TAppDatabase::SchemaScript(TSqlBackendKind kind) {
+  return ReadResource(kind == bkPostgres ? QStringLiteral("postgres.sql")
+                                         : QStringLiteral("sqlite.sql"));
+}
 QString TAppDatabase::SeedScript() { return ReadResource(QStringLiteral("seed.sql")); }
 
 void TAppDatabase::RunScript(TSqlBackend& backend, const QString& script) {

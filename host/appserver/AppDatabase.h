@@ -1,6 +1,9 @@
 // Where the application server's company databases live and how one is
-// opened or created. A company database name (the fourth element of the
-// login array) selects one SQLite file, NAME.db, in the data folder:
+// opened or created. The server keeps them either on a PostgreSQL server,
+// when its configuration says so (ServerConfig.h), one schema per company
+// database, named like the database in lower case; or, by default, as
+// SQLite files: a company database name (the fourth element of the login
+// array) selects one file, NAME.db, in the data folder:
 //
 //   1. the folder a daemon was started with (SetDataDir, nexsrvd --data DIR);
 //   2. else $VANTOR_DATA_DIR (tests point it at a temporary folder);
@@ -17,12 +20,28 @@
 #include <QString>
 #include <memory>
 
-namespace vantor {
+#include "platform/provider/SqlBackend.h"
 
-class TSqlBackend;
+namespace vantor {
 
 class TAppDatabase {
 public:
+  // Process-wide choice of the database server: Kind bkSqlite for the
+  // files, else a PostgreSQL connection without a schema. Until one is set,
+  // the suite folder's VantorS.ini decides on first use.
+  static void SetServer(const TSqlConnectParams& server);
+  // Back to reading VantorS.ini on the next use.
+  static void ResetServer();
+  static TSqlConnectParams Server();
+  // The PostgreSQL schema of a company database; raises EDatabaseError for
+  // a name that cannot be one.
+  static QString SchemaFor(const QString& database);
+
+  // Creates a company database with every table and the seed rows where the
+  // server keeps them (a file in the data folder, or a schema); raises
+  // EDatabaseError when it exists already.
+  static std::unique_ptr<TSqlBackend> CreateCompany(const QString& database);
+
   // The suite folder the registry names (ServerPath, else ClientPath),
   // ending in "/"; empty when it names none.
   static QString SuiteFolder();
@@ -36,8 +55,8 @@ public:
   static QString FileFor(const QString& database);
   static bool IsValidName(const QString& database);
 
-  // Opens the company database; raises EDatabaseError naming the file when
-  // it does not exist or cannot be opened.
+  // Opens the company database; raises EDatabaseError naming the file or
+  // schema when it does not exist or cannot be opened.
   static std::unique_ptr<TSqlBackend> Open(const QString& database);
   static std::unique_ptr<TSqlBackend> OpenFile(const QString& path);
 
@@ -45,8 +64,8 @@ public:
   // Raises EDatabaseError when the file exists already.
   static std::unique_ptr<TSqlBackend> CreateDatabase(const QString& path);
 
-  // The scripts as compiled in.
-  static QString SchemaScript();
+  // The scripts as compiled in; the schema for the backend kind given.
+  static QString SchemaScript(TSqlBackendKind kind = bkSqlite);
   static QString SeedScript();
   // Runs a script of statements separated by ";" in one transaction.
   static void RunScript(TSqlBackend& backend, const QString& script);

@@ -25,8 +25,12 @@ const TDialectContext& TCompanyDb::Dialect() {
   if (dialect_) return *dialect_;
   auto d = std::make_unique<TDialectContext>();
   d->Database = name_;
+  d->Postgres = backend_->Kind() == bkPostgres;
   QSqlQuery tables =
-      backend_->Exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+      backend_->Exec(backend_->Kind() == bkSqlite
+                         ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")
+                         : QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                          "WHERE table_schema = current_schema()"));
   QStringList names;
   while (tables.next())
     names.append(tables.value(0).toString());
@@ -55,9 +59,10 @@ QList<QVariantList> TCompanyDb::Select(const QString& sql, const QVariantList& p
     return SelectOnce(sql, params);
   }
   QList<QVariantList> rows;
+  if (backend_->Kind() != bkSqlite) CheckPgClientSql(positional);
   // The guard stays on while the statement runs: SQLite prepares it again
   // when the schema changed.
-  TReadGuard guard(WriterHandle(*backend_));
+  TReadGuard guard(*backend_);
   try {
     if (!q) {
       auto prepared = std::make_shared<QSqlQuery>(backend_->Database());

@@ -6,6 +6,7 @@
 #include "appserver/Rights.h"
 #include "appserver/SqlGuard.h"
 #include "appserver/SqlText.h"
+#include "appserver/ServerValues.h"
 #include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
@@ -36,7 +37,7 @@ void CheckOrderText(const QString& extra) {
 TGuardedProvider::TGuardedProvider(QString name, TProviderDef def, const TProviderLogin& login)
     : TProvider(std::move(name), login.Db->Backend(), std::move(def)), login_(login) {
   TSqlBackend& b = login.Db->Backend();
-  if (ReaderHandle(b) != WriterHandle(b)) InstallReadGuard(ReaderHandle(b));
+  if (IsSqlite(b) && ReaderHandle(b) != WriterHandle(b)) InstallReadGuard(ReaderHandle(b));
 }
 
 QString TGuardedProvider::FromClause() const {
@@ -106,9 +107,13 @@ void TGuardedProvider::BuildOrder(const QVariant& request, QString& order) {
 
 int TGuardedProvider::RowLimit() const { return login_.TopRow ? qMax(0, login_.TopRow()) : 0; }
 
+// On PostgreSQL the whole result of the cursor arrives at its first
+// packet, so the read-only scope need only last for the call.
 TDataPacket TGuardedProvider::GetRecords(int count, int options) {
   const TClientSqlClock clock;
   try {
+    if (IsSqlite(Backend())) return TProvider::GetRecords(count, options);
+    const TReadGuard guard(Backend());
     return TProvider::GetRecords(count, options);
   } catch (const EDatabaseError&) {
     RethrowGuarded(lastWhere_.isEmpty() ? Def().Table : lastWhere_);
@@ -137,11 +142,6 @@ bool SameValue(const QVariant& sent, const QVariant& stored) {
     return ok && d == stored.toDouble();
   }
   return Text(sent) == Text(stored);
-}
-
-// The server's time in the stored form of the audit stamps.
-QString Stamp() {
-  return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
 }
 
 // The client counts FLAG up by one per applied change, wrapping from 999 to 0.
@@ -218,7 +218,7 @@ void TGuardedProvider::StampInsert(TProviderChange& change) const {
   const QList<QPair<const char*, QVariant>> stamps = {{"COMPANY", login_.Company},
                                                       {"CREATOR", login_.User},
                                                       {"USR_GROUP", login_.Rights->HomeGroup()},
-                                                      {"CREATE_DATE", Stamp()},
+                                                      {"CREATE_DATE", ServerStamp()},
                                                       {"MODIFIER", QStringLiteral("")},
                                                       {"MODI_DATE", QStringLiteral("")},
                                                       {"FLAG", 1}};
@@ -244,7 +244,7 @@ void TGuardedProvider::StampModify(TProviderChange& change, const QVariantList& 
     writes = IsStoredField(int(i)) && !VarIsEmpty(change.NewValues[i]);
   if (!writes) return;
   if (const int i = StoredIndex("MODIFIER"); i >= 0) change.NewValues[i] = login_.User;
-  if (const int i = StoredIndex("MODI_DATE"); i >= 0) change.NewValues[i] = Stamp();
+  if (const int i = StoredIndex("MODI_DATE"); i >= 0) change.NewValues[i] = ServerStamp();
   if (const int i = StoredIndex("FLAG"); i >= 0) change.NewValues[i] = NextFlag(stored[i]);
 }
 

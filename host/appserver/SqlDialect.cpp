@@ -1,4 +1,5 @@
-// The client's SQL dialect turned into SQLite's (see SqlText.h). The rewrite
+// The client's SQL dialect turned into SQLite's or PostgreSQL's (see
+// SqlText.h). The rewrite
 // works on tokens, so nothing inside a string literal is ever touched.
 #include "appserver/SqlText.h"
 
@@ -25,6 +26,7 @@ public:
   QString Run() {
     CheckShape();
     StripNamePrefixes();
+    if (c_.Postgres) FoldQuotedNames();
     RenameFunctions();
     ConcatenateTexts();
     MoveTopToLimit();
@@ -85,17 +87,40 @@ private:
     }
   }
 
+  // PostgreSQL made its tables with unquoted names, folded to lower case;
+  // a name the client quoted, with brackets or double quotes, means those.
+  void FoldQuotedNames() {
+    for (int k = 0; k < sig_.size(); ++k) {
+      TSqlToken& t = Sig(k);
+      if (t.Kind != TSqlToken::QuotedName) continue;
+      QString name = NameOf(t);
+      if (t.Text.startsWith(QLatin1Char('[')))
+        name.replace(QLatin1String("]]"), QLatin1String("]"));
+      else
+        name.replace(QLatin1String("\"\""), QLatin1String("\""));
+      name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+      t.Text = QLatin1Char('"') + name.toLower() + QLatin1Char('"');
+    }
+  }
+
   void RenameFunctions() {
     static const QHash<QString, QString> names = {
         {QStringLiteral("SUBSTRING"), QStringLiteral("SUBSTR")},
         {QStringLiteral("LEN"), QStringLiteral("LENGTH")},
         {QStringLiteral("ISNULL"), QStringLiteral("IFNULL")},
     };
+    static const QHash<QString, QString> pgNames = {
+        {QStringLiteral("SUBSTRING"), QStringLiteral("SUBSTR")},
+        {QStringLiteral("LEN"), QStringLiteral("LENGTH")},
+        {QStringLiteral("ISNULL"), QStringLiteral("COALESCE")},
+        {QStringLiteral("IFNULL"), QStringLiteral("COALESCE")},
+    };
     for (int k = 0; k + 1 < sig_.size(); ++k) {
       TSqlToken& t = Sig(k);
       if (t.Kind != TSqlToken::Word || !Sig(k + 1).IsSymbol("(")) continue;
-      const auto it = names.find(t.Text.toUpper());
-      if (it != names.end()) t.Text = it.value();
+      const QHash<QString, QString>& map = c_.Postgres ? pgNames : names;
+      const auto it = map.find(t.Text.toUpper());
+      if (it != map.end()) t.Text = it.value();
     }
   }
 

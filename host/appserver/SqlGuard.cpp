@@ -1,5 +1,5 @@
 // The SQLite authorizer behind TReadGuard, and the bounds on length and
-// time that come with it.
+// time that come with it (the PostgreSQL guard is in SqlGuardPg.cpp).
 #include "appserver/SqlGuard.h"
 
 #include <QSqlQuery>
@@ -128,7 +128,24 @@ TClientSqlClock::~TClientSqlClock() {
   if (started_) deadline.reset();
 }
 
-TReadGuard::TReadGuard(sqlite3* db) : db_(db) {
+int ClientSqlTimeLeftMs() {
+  if (!deadline) return timeLimitMs.load();
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - TSteady::now()).count();
+  return int(qBound(qint64(1), qint64(left), qint64(timeLimitMs.load())));
+}
+
+TReadGuard::TReadGuard(TSqlBackend& backend) {
+  if (IsSqlite(backend))
+    Install(WriterHandle(backend));
+  else
+    pg_ = std::make_unique<TPgReadScope>(backend);
+}
+
+TReadGuard::TReadGuard(sqlite3* db) { Install(db); }
+
+void TReadGuard::Install(sqlite3* db) {
+  db_ = db;
   if (!db_) throw EDatabaseError(QStringLiteral("The SQL guard needs an open SQLite connection"));
   lastDenial.clear();
   sqlite3_set_authorizer(db_, Authorize, nullptr);
@@ -138,6 +155,7 @@ TReadGuard::TReadGuard(sqlite3* db) : db_(db) {
 
 // The connection goes back to the server's own work unbounded.
 TReadGuard::~TReadGuard() {
+  if (!db_) return;
   sqlite3_progress_handler(db_, 0, nullptr, nullptr);
   sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, savedLength_);
   sqlite3_set_authorizer(db_, nullptr, nullptr);
@@ -176,6 +194,8 @@ QVariant AnswerValue(const QVariant& v) {
 
 }  // namespace
 
+bool IsSqlite(const TSqlBackend& backend) { return backend.Kind() == bkSqlite; }
+
 sqlite3* WriterHandle(TSqlBackend& backend) { return Sqlite(backend).Handle(); }
 sqlite3* ReaderHandle(TSqlBackend& backend) { return Sqlite(backend).ReaderHandle(); }
 
@@ -185,9 +205,15 @@ void RethrowGuarded(const QString& sql) {
     try {
       throw;
     } catch (const ESqlError& e) {
-      if (e.NativeCode() != QString::number(SQLITE_TOOBIG)) throw;
+      if (e.NativeCode() == QString::number(SQLITE_TOOBIG))
+        denial = QStringLiteral("a text or value longer than %1 bytes").arg(maxLength.load());
+      else if (e.NativeCode() == QLatin1String("57014"))
+        denial = QStringLiteral("running longer than %1 s")
+                     .arg((deadline ? clockLimitMs : timeLimitMs.load()) / 1000.0);
+      else
+        denial = PgGuardDenial(e.NativeCode(), e.Message());
+      if (denial.isEmpty()) throw;
     }
-    denial = QStringLiteral("a text or value longer than %1 bytes").arg(maxLength.load());
   }
   throw EDatabaseError(
       QStringLiteral("The server refuses this SQL: %1 is not allowed. The SQL was: %2")
@@ -213,7 +239,8 @@ QList<QVariantList> GuardedSelect(TSqlBackend& backend, const QString& sql,
   QList<QVariantList> rows;
   QVariantList bound;
   const QString positional = ExpandPlaceholders(sql, params, bound);
-  TReadGuard guard(WriterHandle(backend));
+  if (!IsSqlite(backend)) CheckPgClientSql(positional);
+  TReadGuard guard(backend);
   try {
     QSqlQuery q = backend.Exec(positional, bound);
     rows = ReadRows(q);

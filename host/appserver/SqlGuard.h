@@ -11,6 +11,17 @@
 // nested replace() in a condition build a string of hundreds of megabytes;
 // without the second, an endless recursive query holds a core for good.
 //
+// On PostgreSQL the same calls give the same guard by the server's own
+// means: client SQL runs in a read-only transaction (a savepoint inside the
+// caller's transaction), under a role of the company's schema that may read
+// its tables and no more (not the password column), with a statement
+// time-out from the same limits. The words that would write, change the
+// schema or reach the catalogue are refused before the SQL is sent, so that
+// the refusal names what was refused; the role and the read-only
+// transaction hold whatever those words miss. There is no length bound:
+// PostgreSQL caps a value at 1 GB, and the time-out stops a statement long
+// before it builds one.
+//
 // TReadGuard installs the authorizer and the bounds on a connection for its
 // lifetime, and starts the time limit; InstallReadGuard leaves them
 // installed for good, for a connection that only ever reads on behalf of
@@ -22,6 +33,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 struct sqlite3;
 class QSqlQuery;
@@ -60,18 +72,57 @@ private:
   bool started_ = false;
 };
 
+// The PostgreSQL half of TReadGuard: a read-only transaction, or a
+// savepoint inside the caller's, with the client role and the time-out set
+// for it alone; whatever the SQL did is rolled back at the end.
+class TPgReadScope {
+public:
+  explicit TPgReadScope(TSqlBackend& backend);
+  ~TPgReadScope();
+  TPgReadScope(const TPgReadScope&) = delete;
+  TPgReadScope& operator=(const TPgReadScope&) = delete;
+
+private:
+  void End() noexcept;
+  TSqlBackend& backend_;
+  bool savepoint_ = false;
+};
+
 class TReadGuard {
 public:
+  // The writing connection of a SQLite backend, or the PostgreSQL one.
+  explicit TReadGuard(TSqlBackend& backend);
   explicit TReadGuard(sqlite3* db);
   ~TReadGuard();
   TReadGuard(const TReadGuard&) = delete;
   TReadGuard& operator=(const TReadGuard&) = delete;
 
 private:
-  sqlite3* db_;
+  void Install(sqlite3* db);
+  sqlite3* db_ = nullptr;
   int savedLength_ = -1;
-  TClientSqlClock clock_;
+  TClientSqlClock clock_;  // before the scope, which reads the time left
+  std::unique_ptr<TPgReadScope> pg_;
 };
+
+// Milliseconds left on this thread's clock (at least 1); the whole limit
+// when no clock runs.
+int ClientSqlTimeLeftMs();
+
+// PostgreSQL: the role client SQL of the backend's schema runs under, and
+// its making (idempotent) when a company schema is created: it may use the
+// schema and read every table, of ZKMMA every column but MA003, and the
+// connecting user may take it on.
+QString ClientRoleFor(const TSqlBackend& backend);
+void PrepareClientRole(TSqlBackend& backend);
+
+// PostgreSQL: refuses, with the guard's message, the words of client SQL
+// that would write, change the schema, control the transaction or the
+// session, reach the catalogue or call a forbidden function.
+void CheckPgClientSql(const QString& sql);
+// What the PostgreSQL guard refused, from the error it caused (SQLSTATE
+// and message); empty when the error was none of the guard's.
+QString PgGuardDenial(const QString& state, const QString& message);
 
 void InstallReadGuard(sqlite3* db);
 
@@ -79,7 +130,9 @@ void InstallReadGuard(sqlite3* db);
 // by reading it.
 QString TakeGuardDenial();
 
-// The writing connection of a backend (which must be SQLite), for guards.
+// The writing connection of a backend (which must be SQLite), for guards;
+// IsSqlite tells which kind a backend is.
+bool IsSqlite(const TSqlBackend& backend);
 sqlite3* WriterHandle(TSqlBackend& backend);
 sqlite3* ReaderHandle(TSqlBackend& backend);
 

@@ -4,7 +4,8 @@
 // speaks. The client writes its SQL for a database with "$$TABLE" and
 // "DB..TABLE" prefixes, "SELECT TOP n", SUBSTRING, LEN, ISNULL and "+"
 // between texts; SQLite wants bare table names, LIMIT, SUBSTR, LENGTH,
-// IFNULL and "||".
+// IFNULL and "||"; PostgreSQL the same but COALESCE for ISNULL, and its
+// quoted names in double quotes and lower case, as its tables were made.
 //
 // Client SQL is also held to a shape here, before the authorizer sees it:
 // one statement, no comments, no placeholders, no other database.
@@ -48,9 +49,11 @@ bool IsPlainIdentifier(const QString& name);
 struct TDialectContext {
   QString Database;           // the company database the connection works in
   QSet<QString> TextColumns;  // upper-case names of text columns, for "+"
+  bool Postgres = false;      // else SQLite
 };
 
-// Rewrites one statement or condition of the client for SQLite. Raises
+// Rewrites one statement or condition of the client for the context's
+// database. Raises
 // EDatabaseError, with a message that says what was refused, for stacked
 // statements, comments, placeholders and names of another database.
 QString RewriteClientSql(const QString& sql, const TDialectContext& context);

@@ -1,11 +1,15 @@
 // nexsrvd: the application server's objects served over TCP.
 //
-//   nexsrvd [--port N] [--address A] [--data DIR] [--key FILE] [--log FILE]
-//           [--max-connections N] [--login-timeout S] [--idle-timeout S]
+//   nexsrvd [--port N] [--address A] [--data DIR] [--config FILE] [--key FILE]
+//           [--log FILE] [--max-connections N] [--login-timeout S]
+//           [--idle-timeout S]
 //
 // Port 211 and every interface by default; port 0 picks a free port, which the
 // start-up line names. DIR holds one SQLite file per company database
 // (DIR/NAME.db); without --data the server looks where TAppDatabase says.
+// The server's configuration (FILE, else VantorS.ini of the suite folder)
+// may name a PostgreSQL server instead, one schema per company database
+// (ServerConfig.h); the data folder then holds only the key and the log.
 // Clients log in with a password and receive a credential signed with the
 // key of FILE (default: session.key of the data folder, made when missing);
 // servers that share a database share that file. One line is printed once
@@ -23,6 +27,7 @@
 #include "appserver/AppDatabase.h"
 #include "appserver/Nexsrv01S.h"
 #include "appserver/ServerAuthority.h"
+#include "appserver/ServerConfig.h"
 #include "appserver/ServerLog.h"
 #include "platform/os/Exceptions.h"
 #include "platform/remote/SocketServer.h"
@@ -71,6 +76,10 @@ TOptions ParseOptions(const QCoreApplication& app) {
   const auto address = Option("address", "Address to listen on (default: every interface).", "A");
   const auto data =
       Option("data", "Folder with one SQLite file per company database (NAME.db).", "DIR");
+  const auto config =
+      Option("config",
+             "Server configuration naming the database server (default: VantorS.ini of the suite).",
+             "FILE");
   const auto key = Option(
       "key", "File of the key that signs login credentials (default: DIR/session.key).", "FILE");
   const auto log =
@@ -83,7 +92,7 @@ TOptions ParseOptions(const QCoreApplication& app) {
   const auto idle =
       Option("idle-timeout", "Seconds a logged-in connection may idle (default 0: for ever).", "S",
              QStringLiteral("0"));
-  parser.addOptions({port, address, data, key, log, cap, login, idle});
+  parser.addOptions({port, address, data, config, key, log, cap, login, idle});
   parser.process(app);
 
   TOptions o;
@@ -94,6 +103,15 @@ TOptions ParseOptions(const QCoreApplication& app) {
     const QFileInfo dir(parser.value(data));
     if (!dir.isDir()) Bad(QStringLiteral("--data: \"%1\" is not a folder").arg(parser.value(data)));
     TAppDatabase::SetDataDir(dir.absoluteFilePath());
+  }
+  if (parser.isSet(config)) {
+    const QString file = parser.value(config);
+    if (!QFileInfo(file).isFile()) Bad(QStringLiteral("--config: \"%1\" is not a file").arg(file));
+    try {
+      TAppDatabase::SetServer(ReadServerConfig(file));
+    } catch (const Exception& e) {
+      Bad(QStringLiteral("--config: ") + e.Message());
+    }
   }
   o.KeyFile = parser.value(key);
   o.LogFile = parser.value(log);

@@ -275,12 +275,21 @@ void TDemoBuilder::AddCompanyAndUsers(TSqlBackend& db, const QString& database) 
 
 std::unique_ptr<TSqlBackend> TDemoBuilder::Build(const QString& path) {
   auto db = TAppDatabase::CreateDatabase(path);
-  const QString database = o_.Database.isEmpty() ? QFileInfo(path).completeBaseName() : o_.Database;
-  TSqlTransaction transaction(*db);
-  AddCompanyAndUsers(*db, database);
-  TGenerator(*db, o_).Run();
-  transaction.Commit();
+  Fill(*db, o_.Database.isEmpty() ? QFileInfo(path).completeBaseName() : o_.Database);
   return db;
+}
+
+std::unique_ptr<TSqlBackend> TDemoBuilder::BuildCompany(const QString& database) {
+  auto db = TAppDatabase::CreateCompany(database);
+  Fill(*db, database);
+  return db;
+}
+
+void TDemoBuilder::Fill(TSqlBackend& db, const QString& database) const {
+  TSqlTransaction transaction(db);
+  AddCompanyAndUsers(db, database);
+  TGenerator(db, o_).Run();
+  transaction.Commit();
 }
 
 }  // namespace vantor

@@ -40,11 +40,16 @@ public:
 
   // Creates the file (which must not exist) and fills it.
   std::unique_ptr<TSqlBackend> Build(const QString& path);
+  // Creates the company database where the server keeps them (a file of
+  // the data folder, or a PostgreSQL schema: TAppDatabase::CreateCompany)
+  // and fills it.
+  std::unique_ptr<TSqlBackend> BuildCompany(const QString& database);
   // Only the company, its users, groups and rights: what a database made by
   // the schema scripts lacks to accept a login.
   void AddCompanyAndUsers(TSqlBackend& db, const QString& database) const;
 
 private:
+  void Fill(TSqlBackend& db, const QString& database) const;
   TDemoOptions o_;
 };
 

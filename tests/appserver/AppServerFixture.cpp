@@ -9,6 +9,7 @@
 #include "appserver/NexsrvService.h"
 #include "platform/provider/SqlBackend.h"
 #include "platform/variant/Variants.h"
+#include "util/PgTestServer.h"
 
 namespace vantor::test {
 
@@ -36,21 +37,51 @@ const char* kRows[] = {
 AppServerTest::AppServerTest() = default;
 AppServerTest::~AppServerTest() = default;
 
+// Schemas are per company database name, so each case makes "fix" afresh
+// and drops it at its end; the server's client role stays for the next.
+void AppServerTest::UsePostgres(const TPgTestServer& pg) {
+  server_.Kind = bkPostgres;
+  server_.Host = pg.Host();
+  server_.Port = pg.Port();
+  server_.User = pg.User();
+  server_.Database = pg.Database();
+  DropSchema();  // left by a case that failed half-way
+}
+
+void AppServerTest::DropSchema() {
+  auto admin = TSqlBackend::Create(server_);
+  admin->Open();
+  admin->Exec(QStringLiteral("DROP SCHEMA IF EXISTS fix CASCADE"));
+}
+
 void AppServerTest::SetUp() {
   ASSERT_TRUE(dir_.isValid());
   savedDataDir_ = qgetenv("VANTOR_DATA_DIR");
   qputenv("VANTOR_DATA_DIR", dir_.path().toUtf8());
+  if (OnPostgres()) {
+    QString whyNot;
+    TPgTestServer* pg = TPgTestServer::Shared(&whyNot);
+    if (!pg) GTEST_SKIP() << "PostgreSQL cases skipped: " << whyNot.toStdString();
+    UsePostgres(*pg);
+  }
+  TAppDatabase::SetServer(server_);
   TDemoOptions options;
   options.Company = QStringLiteral("C01");
-  db_ = TAppDatabase::CreateDatabase(dir_.filePath(QStringLiteral("FIX.db")));
+  db_ = TAppDatabase::CreateCompany(QStringLiteral("FIX"));
   TDemoBuilder(options).AddCompanyAndUsers(*db_, QStringLiteral("FIX"));
   for (const char* sql : kRows) db_->Exec(QString::fromUtf8(sql));
 }
 
 void AppServerTest::TearDown() {
   db_.reset();
+  if (server_.Kind == bkPostgres) DropSchema();
+  TAppDatabase::ResetServer();
   if (savedDataDir_.isEmpty()) qunsetenv("VANTOR_DATA_DIR");
   else qputenv("VANTOR_DATA_DIR", savedDataDir_);
+}
+
+std::string ServerTest::BackendName(const ::testing::TestParamInfo<TSqlBackendKind>& info) {
+  return info.param == bkSqlite ? "Sqlite" : "Postgres";
 }
 
 TSqlBackend& AppServerTest::Db() { return *db_; }
@@ -121,5 +152,7 @@ QVariantList AppServerTest::RowOf(const TDataPacket& p, const QString& line, con
   ADD_FAILURE() << "no return " << qPrintable(line) << " " << qPrintable(date);
   return {};
 }
+
+VANTOR_ON_EVERY_BACKEND(ServerTest);
 
 }  // namespace vantor::test

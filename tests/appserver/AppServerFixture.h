@@ -1,5 +1,8 @@
 // The fixture of the application-server tests: a temporary data folder
-// with one company database, FIX.db, made by the schema scripts and the
+// with one company database FIX (the file FIX.db; or, for ServerTest's
+// PostgreSQL cases, the schema "fix" on the throwaway PostgreSQL server of
+// the process, skipped with the reason when none can start), made by the
+// schema scripts and the
 // demo builder's company and users (company C01; ADMIN with every right,
 // ZHANGW and LIN of group G01 with rights per record, WANGF of G02 with
 // query and print only, NORIGHT without rights on RTNI01), and a few rows:
@@ -22,12 +25,11 @@
 
 #include "platform/db/DataPacket.h"
 #include "platform/dispatch/Dispatch.h"
-
-namespace vantor {
-class TSqlBackend;
-}
+#include "platform/provider/SqlBackend.h"
 
 namespace vantor::test {
+
+class TPgTestServer;
 
 class AppServerTest : public ::testing::Test {
 protected:
@@ -35,6 +37,11 @@ protected:
   ~AppServerTest() override;
   void SetUp() override;
   void TearDown() override;
+
+  // The backend the company database is kept on: SQLite here, either for
+  // ServerTest.
+  virtual TSqlBackendKind Backend() const { return bkSqlite; }
+  bool OnPostgres() const { return Backend() == bkPostgres; }
 
   QString DataDir() const { return dir_.path(); }
   // A direct connection to FIX.db for checking what the server did.
@@ -61,9 +68,25 @@ protected:
   static QVariantList RowOf(const TDataPacket& p, const QString& line, const QString& date);
 
 private:
+  void UsePostgres(const TPgTestServer& pg);
+  void DropSchema();
   QTemporaryDir dir_;
   QByteArray savedDataDir_;
   std::unique_ptr<TSqlBackend> db_;
+  TSqlConnectParams server_;
 };
+
+// The same, run once per backend.
+class ServerTest : public AppServerTest, public ::testing::WithParamInterface<TSqlBackendKind> {
+public:
+  static std::string BackendName(const ::testing::TestParamInfo<TSqlBackendKind>& info);
+
+protected:
+  TSqlBackendKind Backend() const override { return GetParam(); }
+};
+
+#define VANTOR_ON_EVERY_BACKEND(fixture)                                                        \
+  INSTANTIATE_TEST_SUITE_P(Backends, fixture, ::testing::Values(bkSqlite, bkPostgres),         \
+                           ServerTest::BackendName)
 
 }  // namespace vantor::test

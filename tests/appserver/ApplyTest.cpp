@@ -33,7 +33,7 @@ TDeltaRow Modify(const TDataPacket& p, const QVariantList& row, const QList<QPai
 
 int AppServerTest::FieldIndexOf(const TDataPacket& p, const QString& name) { return Field(p, name); }
 
-TEST_F(AppServerTest, MainProviderSendsEveryComputedField) {
+TEST_P(ServerTest, MainProviderSendsEveryComputedField) {
   const TDataPacket p = Open(Server(), QString());
   ASSERT_EQ(p.Rows.size(), 2);
   for (const char* f : {"TJ001C", "TJ009C", "TJ101C", "TJ102C", "TJ103C", "TJ104C", "TJ105C", "TJ106C", "TJ107C", "TJ108C",
@@ -57,7 +57,7 @@ TEST_F(AppServerTest, MainProviderSendsEveryComputedField) {
   EXPECT_EQ(RowOf(p, QStringLiteral("0001"), QStringLiteral("20240110"))[Field(p, QStringLiteral("TJ006C"))].toDouble(), 100.0);
 }
 
-TEST_F(AppServerTest, ConditionsSelectRowsInTheClientsDialect) {
+TEST_P(ServerTest, ConditionsSelectRowsInTheClientsDialect) {
   const TDispatchRef server = Server();
   const struct { const char* Condition; int Rows; } cases[] = {
       {"MOCTJ.TJ005 >= '20240115'", 1},
@@ -79,7 +79,7 @@ TEST_F(AppServerTest, ConditionsSelectRowsInTheClientsDialect) {
   EXPECT_EQ(server->Invoke(QStringLiteral("GetRecCount"), none).toInt(), 1);
 }
 
-TEST_F(AppServerTest, TheChosenOrderIsKept) {
+TEST_P(ServerTest, TheChosenOrderIsKept) {
   const TDispatchRef server = Server();
   auto dates = [&](const QString& order) {
     const TDataPacket p = Open(server, QString(), QStringLiteral("pvdMain"), order);
@@ -100,7 +100,7 @@ TEST_F(AppServerTest, TheChosenOrderIsKept) {
   EXPECT_THROW(server->Invoke(QStringLiteral("AS_DataRequest"), bad), EDatabaseError);
 }
 
-TEST_F(AppServerTest, InsertModifyAndDeleteKeepTheSourceLineRight) {
+TEST_P(ServerTest, InsertModifyAndDeleteKeepTheSourceLineRight) {
   const TDispatchRef server = Server();
   TDataPacket p = Open(server, QString());
   ASSERT_TRUE(Apply(server, Batch(p, {NewReturn(p, QStringLiteral("0001"), QStringLiteral("20240125"), 40, 4)})).isEmpty());
@@ -120,7 +120,7 @@ TEST_F(AppServerTest, InsertModifyAndDeleteKeepTheSourceLineRight) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM MOCTJ")).toInt(), 2);
 }
 
-TEST_F(AppServerTest, RefusedChangesComeBackAsReconcileErrors) {
+TEST_P(ServerTest, RefusedChangesComeBackAsReconcileErrors) {
   const TDispatchRef server = Server();
   const TDataPacket p = Open(server, QString());
   const QVariantList first = RowOf(p, QStringLiteral("0001"), QStringLiteral("20240110"));
@@ -158,7 +158,7 @@ TEST_F(AppServerTest, RefusedChangesComeBackAsReconcileErrors) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM MOCTJ")).toInt(), 2);
 }
 
-TEST_F(AppServerTest, RightsDecideWhatAUserMayApply) {
+TEST_P(ServerTest, RightsDecideWhatAUserMayApply) {
   const struct {
     const char* User;
     const char* Action;  // add, modify or delete, of LIN's record (group G01) or ADMIN's
@@ -173,7 +173,8 @@ TEST_F(AppServerTest, RightsDecideWhatAUserMayApply) {
     SCOPED_TRACE(std::string(c.User) + " " + c.Action + (c.OfAdmin ? " ADMIN's" : " LIN's"));
     // Every case starts from the fixture's returns and one of ADMIN's.
     Db().Exec(QStringLiteral("DELETE FROM MOCTJ WHERE TJ004 = '0002' OR TJ005 > '20240120'"));
-    Db().Exec(QStringLiteral("INSERT OR REPLACE INTO MOCTJ (TJ001, TJ002, TJ003, TJ004, TJ005, TJ006, TJ008, TJ009, COMPANY, CREATOR, "
+    Db().Exec(QStringLiteral("DELETE FROM MOCTJ WHERE (TJ004 = '0001' AND TJ005 = '20240120') OR (TJ004 = '0002' AND TJ005 = '20240105')"));
+    Db().Exec(QStringLiteral("INSERT INTO MOCTJ (TJ001, TJ002, TJ003, TJ004, TJ005, TJ006, TJ008, TJ009, COMPANY, CREATOR, "
                              "USR_GROUP, FLAG) VALUES ('S001', '5901', '20240101001', '0001', '20240120', 30, 3, '1', 'C01', 'LIN', 'G01', 1), "
                              "('S001', '5901', '20240101001', '0002', '20240105', 1, 0, '1', 'C01', 'ADMIN', 'G00', 1)"));
     const TDispatchRef server = Server(QLatin1String(c.User));
@@ -193,7 +194,7 @@ TEST_F(AppServerTest, RightsDecideWhatAUserMayApply) {
   }
 }
 
-TEST_F(AppServerTest, TwoConnectionsCannotOverReturnOneLine) {
+TEST_P(ServerTest, TwoConnectionsCannotOverReturnOneLine) {
   // Line 0002 brought in 50; each round two clients, each on a connection
   // and thread of its own, return 30 of it at once on different dates. At
   // most one of them may succeed.

@@ -41,7 +41,7 @@ QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyy
 
 // The fixture's returns of LIN (group G01) and ZHANGW, and one of ADMIN
 // (group G00) on line 0002, which ZHANGW may neither change nor delete.
-class AuditTest : public AppServerTest {
+class AuditTest : public ServerTest {
 protected:
   void SetUp() override {
     AppServerTest::SetUp();
@@ -49,7 +49,8 @@ protected:
   }
 
   void PutBackAdminsReturn() {
-    Db().Exec(QStringLiteral("INSERT OR REPLACE INTO MOCTJ (TJ001, TJ002, TJ003, TJ004, TJ005, TJ006, TJ008, TJ009, COMPANY, "
+    Db().Exec(QStringLiteral("DELETE FROM MOCTJ WHERE TJ004 = '0002' AND TJ005 = '20240105'"));
+    Db().Exec(QStringLiteral("INSERT INTO MOCTJ (TJ001, TJ002, TJ003, TJ004, TJ005, TJ006, TJ008, TJ009, COMPANY, "
                              "CREATOR, USR_GROUP, CREATE_DATE, FLAG) VALUES ('S001', '5901', '20240101001', '0002', '20240105', "
                              "1, 0, '1', 'C01', 'ADMIN', 'G00', '20240105093000000', 1)"));
     Db().Exec(QStringLiteral("UPDATE MOCTI SET TI011 = 1, TI012 = 0 WHERE TI003 = '0002'"));
@@ -76,7 +77,7 @@ protected:
   }
 };
 
-TEST_F(AuditTest, ChangesAreJudgedOnTheStoredRowNotOnTheOldValuesSent) {
+TEST_P(AuditTest, ChangesAreJudgedOnTheStoredRowNotOnTheOldValuesSent) {
   const struct {
     const char* Name;
     TValues Old;
@@ -110,7 +111,7 @@ TEST_F(AuditTest, ChangesAreJudgedOnTheStoredRowNotOnTheOldValuesSent) {
   }
 }
 
-TEST_F(AuditTest, ALostUpdateIsReportedAsSuch) {
+TEST_P(AuditTest, ALostUpdateIsReportedAsSuch) {
   const TDispatchRef server = Server();
   const TDataPacket p = Open(server, QString());
   const QVariantList lins = RowOf(p, QStringLiteral("0001"), QStringLiteral("20240120"));
@@ -128,7 +129,7 @@ TEST_F(AuditTest, ALostUpdateIsReportedAsSuch) {
   EXPECT_EQ(gone[0].ErrorCode, ReconcileRecordChanged);
 }
 
-TEST_F(AuditTest, AnInsertTakesItsAuditFieldsFromTheLogin) {
+TEST_P(AuditTest, AnInsertTakesItsAuditFieldsFromTheLogin) {
   const struct {
     const char* Name;
     QVariant Company, Creator, Group, CreateDate, Flag, Modifier, ModiDate;
@@ -168,7 +169,7 @@ TEST_F(AuditTest, AnInsertTakesItsAuditFieldsFromTheLogin) {
   }
 }
 
-TEST_F(AuditTest, AModificationCannotChangeWhoMadeTheRecord) {
+TEST_P(AuditTest, AModificationCannotChangeWhoMadeTheRecord) {
   const struct {
     const char* Field;
     QVariant Value;
@@ -200,7 +201,7 @@ TEST_F(AuditTest, AModificationCannotChangeWhoMadeTheRecord) {
   }
 }
 
-TEST_F(AuditTest, AModificationIsStampedByTheServer) {
+TEST_P(AuditTest, AModificationIsStampedByTheServer) {
   const struct {
     int StoredFlag;
     QVariant SentFlag;
@@ -228,7 +229,7 @@ TEST_F(AuditTest, AModificationIsStampedByTheServer) {
   }
 }
 
-TEST_F(AuditTest, QuantitiesTheReturnRulesForbidAreRefused) {
+TEST_P(AuditTest, QuantitiesTheReturnRulesForbidAreRefused) {
   const TDispatchRef server = Server();
   const TDataPacket p = Open(server, QString());
   const QVariantList lins = RowOf(p, QStringLiteral("0001"), QStringLiteral("20240120"));
@@ -252,7 +253,7 @@ TEST_F(AuditTest, QuantitiesTheReturnRulesForbidAreRefused) {
 
 // The source line is settled from the return as stored, so old values the
 // client leaves out neither corrupt it nor refuse a sound change.
-TEST_F(AuditTest, TheSourceLineFollowsTheStoredReturn) {
+TEST_P(AuditTest, TheSourceLineFollowsTheStoredReturn) {
   const TValues leftOut = {{"TJ009", Unassigned()}, {"TJ006", Unassigned()}, {"TJ008", Unassigned()}};
   const struct {
     const char* Name;
@@ -288,7 +289,7 @@ QList<TReconcileError> ApplySchemes(const TDispatchRef& server, const TDelta& de
   return ReconcileErrorsFromVariant(server->Invoke(QStringLiteral("AS_ApplyUpdates"), args, ByRefArg(3)));
 }
 
-TEST_F(AuditTest, TheQuerySchemesOfOthersCannotBeReachedThroughTheProvider) {
+TEST_P(AuditTest, TheQuerySchemesOfOthersCannotBeReachedThroughTheProvider) {
   Db().Exec(QStringLiteral("INSERT INTO DOCUS (NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION) VALUES "
                            "('本月', 'ADMIN', 'RTNI01', '20240101', 'A')"));
   const TDispatchRef server = Server(QStringLiteral("ZHANGW"));
@@ -328,6 +329,8 @@ TEST_F(AuditTest, TheQuerySchemesOfOthersCannotBeReachedThroughTheProvider) {
   ASSERT_TRUE(ApplySchemes(server, Batch(p, {insert})).isEmpty());
   EXPECT_EQ(Scalar(QStringLiteral("SELECT CREATOR FROM DOCUS WHERE NCONDITION = '我的'")).toString(), QStringLiteral("ZHANGW"));
 }
+
+VANTOR_ON_EVERY_BACKEND(AuditTest);
 
 }  // namespace
 }  // namespace vantor::test

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CheckCatalogue, ::testing::Range(0, int(CheckCas
                            return n;
                          });
 
-TEST_F(AppServerTest, MalformedChecksAreRefusedWithTheirReason) {
+TEST_P(ServerTest, MalformedChecksAreRefusedWithTheirReason) {
   const TDispatchRef service = Service();
   const struct {
     QVariantList Args;

@@ -59,7 +59,10 @@ TEST(SqlDialect, RefusesWhatIsNoSingleClientStatement) {
 struct TRefusal {
   const char* Sql;
   const char* Why;
+  int Only = 0;  // 0: on every backend; else only on that one (1 + TSqlBackendKind)
 };
+
+constexpr int kSqliteOnly = 1 + bkSqlite, kPostgresOnly = 1 + bkPostgres;
 
 const TRefusal kSelectRefusals[] = {
     {"DELETE FROM MOCTJ", "deleting from MOCTJ"},
@@ -70,16 +73,23 @@ const TRefusal kSelectRefusals[] = {
     {"PRAGMA writable_schema = 1", "pragma"},
     {"ATTACH DATABASE 'other.db' AS other", "attaching"},
     {"SELECT MA001, MA003 FROM ZKMMA", "passwords"},
-    {"SELECT name FROM sqlite_master", "own table"},
+    {"SELECT name FROM sqlite_master", "own table", kSqliteOnly},
+    {"SELECT usename FROM pg_user", "own table", kPostgresOnly},
+    {"SELECT * FROM pg_catalog.pg_authid", "own table", kPostgresOnly},
+    {"SELECT set_config('role', 'postgres', false)", "the function set_config", kPostgresOnly},
+    {"SELECT TJ002 FROM MOCTJ FOR UPDATE", "not allowed", kPostgresOnly},
+    {"SELECT * FROM ZKMMA", "passwords"},
+    {"SELECT COUNT(*) FROM ZKMMA WHERE MA003 LIKE 'a%'", "passwords"},
     {"SELECT load_extension('x')", "load_extension"},
     {"SELECT * FROM OTHER..MOCTJ", "another company database"},
     {"SELECT 1; DELETE FROM MOCTJ", "only one statement"},
     {"WITH X AS (SELECT 1) DELETE FROM MOCTJ", "deleting from MOCTJ"},
 };
 
-TEST_F(AppServerTest, SimpleSqlOnlyReads) {
+TEST_P(ServerTest, SimpleSqlOnlyReads) {
   const TDispatchRef service = Service();
   for (const TRefusal& r : kSelectRefusals) {
+    if (r.Only != 0 && r.Only != 1 + Backend()) continue;
     QVariantList args{QStringLiteral("SimpleSql"), QVariantList{QString::fromUtf8(r.Sql), QString(), QStringLiteral("FIX"), QStringLiteral("N")},
                       QVariantList{QStringLiteral("C01"), QStringLiteral("FIX")}};
     try {
@@ -90,10 +100,16 @@ TEST_F(AppServerTest, SimpleSqlOnlyReads) {
     }
   }
   EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM MOCTJ")).toInt(), 2);
-  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'T'")).toInt(), 0);
+  EXPECT_EQ(Scalar(OnPostgres() ? QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_name = 't'")
+                                : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'T'")).toInt(),
+            0);
+  // What the users may read of ZKMMA still answers.
+  QVariantList names{QStringLiteral("SimpleSql"), QVariantList{QStringLiteral("SELECT MA001 FROM ZKMMA WHERE MA001 = 'ADMIN'"), QString(), QStringLiteral("FIX"), QStringLiteral("N")},
+                     QVariantList{QStringLiteral("C01"), QStringLiteral("FIX")}};
+  EXPECT_EQ(VarToStr(service->Invoke(QStringLiteral("GETCOUNTER"), names).toList().value(0).toList().value(0)), QStringLiteral("ADMIN"));
 }
 
-TEST_F(AppServerTest, ConditionsOnlyRead) {
+TEST_P(ServerTest, ConditionsOnlyRead) {
   const TDispatchRef server = Server();
   const TRefusal refusals[] = {
       {"1=1; DELETE FROM MOCTJ", "only one statement"},

@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Procedure, ::testing::Range(0, int(ProcedureCase
   return n;
 });
 
-TEST_F(AppServerTest, UserSettingsAreStoredPerKeyAndForAllPrograms) {
+TEST_P(ServerTest, UserSettingsAreStoredPerKeyAndForAllPrograms) {
   const TDispatchRef s = Service();
   const auto set = [&](const char* program, const char* key, const char* value) {
     EXPECT_TRUE(Counter(s, QStringLiteral("SetUserDefine"),
@@ -151,7 +151,7 @@ TEST_F(AppServerTest, UserSettingsAreStoredPerKeyAndForAllPrograms) {
   EXPECT_EQ(get("InputSettings003"), QStringLiteral("<InputSettings003><IsColorManage>False</IsColorManage></InputSettings003>"));
 }
 
-TEST_F(AppServerTest, UpdateRulesRecomputeTheSourceLineAtCommit) {
+TEST_P(ServerTest, UpdateRulesRecomputeTheSourceLineAtCommit) {
   Db().Exec(QStringLiteral("UPDATE MOCTI SET TI011 = 0, TI012 = 0"));
   const TDispatchRef s = Service();
   const QString condition = QStringLiteral(" TI001 = '5901' AND TI002 = '20240101001' AND TI003 = '0001'");
@@ -172,7 +172,7 @@ TEST_F(AppServerTest, UpdateRulesRecomputeTheSourceLineAtCommit) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM MOCTJ")).toInt(), 2);
 }
 
-TEST_F(AppServerTest, TransactionSqlDeletesOnlyAttachmentsOfTheCompany) {
+TEST_P(ServerTest, TransactionSqlDeletesOnlyAttachmentsOfTheCompany) {
   Db().Exec(QStringLiteral("INSERT INTO ATTACH (Parent, CompanyID, KeyValues, SeqNo) VALUES "
                            "('RTNI01', 'C01', 'K1', 1), ('RTNI01', 'C01', 'K2', 1), ('RTNI01', 'C02', 'K1', 1)"));
   const TDispatchRef s = Service();
@@ -191,7 +191,7 @@ TEST_F(AppServerTest, TransactionSqlDeletesOnlyAttachmentsOfTheCompany) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM MOCTJ")).toInt(), 2);
 }
 
-TEST_F(AppServerTest, SystemParametersMessagesAndNextNumbers) {
+TEST_P(ServerTest, SystemParametersMessagesAndNextNumbers) {
   Db().Exec(QStringLiteral("INSERT INTO ADMSP (SP001, SP002, SP003) VALUES ('C01', 'SYS024', '1')"));
   const TDispatchRef s = Service();
   QVariantList args{QStringLiteral("C01")};

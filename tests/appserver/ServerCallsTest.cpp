@@ -28,7 +28,7 @@ QVariant Call(const TDispatchRef& o, const char* member, QVariantList args = {})
 
 }  // namespace
 
-TEST_F(AppServerTest, ConnectAcceptsOnlyAKnownLoginWithTheRightToRun) {
+TEST_P(ServerTest, ConnectAcceptsOnlyAKnownLoginWithTheRightToRun) {
   Db().Exec(QStringLiteral("INSERT INTO ZKMMB (MB001, MB002, MB003) VALUES ('C02', '别家公司', 'OTHER')"));
   const struct {
     QVariantList Login;
@@ -56,7 +56,7 @@ TEST_F(AppServerTest, ConnectAcceptsOnlyAKnownLoginWithTheRightToRun) {
   }
 }
 
-TEST_F(AppServerTest, SvrDataAnswersTheLoginsValues) {
+TEST_P(ServerTest, SvrDataAnswersTheLoginsValues) {
   const struct { const char* User; QStringList Lines; } cases[] = {
       {"ADMIN", {"USER_GROUP=G00", "POWER_DATA=Y,Y,N,YYYYYYYYYYYY,YYYYYYY,YYYYYYY", "GROUP_LIST='G00'"}},
       {"ZHANGW", {"USER_GROUP=G01", "POWER_DATA=Y,Y,Y,YYYYYYYYYNNN,YYYNNNN,NNNNNNN", "GROUP_LIST='G01'"}},
@@ -78,7 +78,7 @@ TEST_F(AppServerTest, SvrDataAnswersTheLoginsValues) {
             (QVariantList{3, QVariantList()}));
 }
 
-TEST_F(AppServerTest, ColourRowsFollowTheMainRows) {
+TEST_P(ServerTest, ColourRowsFollowTheMainRows) {
   Db().Exec(QStringLiteral("UPDATE MOCTJ SET TJ006 = 120 WHERE TJ005 = '20240110'"));
   const TDispatchRef server = Server();
   const TDataPacket colour = Open(server, QStringLiteral("MOCTJ.TJ004 = '0001'"), QStringLiteral("pvdColor"));
@@ -95,7 +95,7 @@ TEST_F(AppServerTest, ColourRowsFollowTheMainRows) {
   EXPECT_THROW(server->Invoke(QStringLiteral("AS_ApplyUpdates"), apply), EDatabaseError);
 }
 
-TEST_F(AppServerTest, QuerySchemesAreTheUsersOwn) {
+TEST_P(ServerTest, QuerySchemesAreTheUsersOwn) {
   const TDispatchRef admin = Server(), other = Server(QStringLiteral("ZHANGW"));
   const QVariantList scheme{QStringLiteral("本月验退"), QStringLiteral("ADMIN"), QStringLiteral("20240131"), QStringLiteral("RTNI01"),
                             QStringLiteral("500\x07"), 0, false};
@@ -122,7 +122,7 @@ TEST_F(AppServerTest, QuerySchemesAreTheUsersOwn) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCUS")).toInt(), 0);
 }
 
-TEST_F(AppServerTest, CustomisationDocumentByCompanyAndProgram) {
+TEST_P(ServerTest, CustomisationDocumentByCompanyAndProgram) {
   Db().Exec(QStringLiteral("INSERT INTO ADMFM (FM001, FM002, FM003) VALUES ('C01', 'RTNI01', '<MT_Doc><Components/></MT_Doc>')"));
   const TDispatchRef server = Server();
   EXPECT_EQ(Call(server, "GetFormat", {QStringLiteral("C01"), QStringLiteral("RTNI01")}).toString(),
@@ -130,7 +130,7 @@ TEST_F(AppServerTest, CustomisationDocumentByCompanyAndProgram) {
   EXPECT_EQ(Call(server, "GetFormat", {QStringLiteral("C02"), QStringLiteral("RTNI01")}).toString(), QString());
 }
 
-TEST_F(AppServerTest, LookupProviderServesTheCatalogueLookups) {
+TEST_P(ServerTest, LookupProviderServesTheCatalogueLookups) {
   TDispatchRef pick(new TPickWinS);
   // The full request: table, kind, params, ..., database at 6.
   QVariantList request{QStringLiteral("MOCTI"), QStringLiteral("07"), QVariantList{QStringLiteral("S001"), QVariant()}};
@@ -160,7 +160,7 @@ TEST_F(AppServerTest, LookupProviderServesTheCatalogueLookups) {
   EXPECT_THROW(pick->Invoke(QStringLiteral("F2GetData"), bad), EDatabaseError);
 }
 
-TEST_F(AppServerTest, MalformedCallsOverTcpGetClearErrorsAndTheServerKeepsServing) {
+TEST_P(ServerTest, MalformedCallsOverTcpGetClearErrorsAndTheServerKeepsServing) {
   TSocketServer daemon;
   daemon.SetConfig({TServerLimits(), std::make_shared<TServerAuthority>(
                                          TServerAuthority::LoadOrCreateKey(DataDir() + QStringLiteral("/session.key")))});

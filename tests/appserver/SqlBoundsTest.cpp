@@ -2,7 +2,10 @@
 // enormous text, or one that never ends, is stopped with a clear refusal
 // through every way client SQL comes in ("SimpleSql", a condition of
 // "pvdMain", a colour predicate), while the server's own statements on the
-// same connection, before and after, run unbounded.
+// same connection, before and after, run unbounded. PostgreSQL has no
+// length bound of its own making: there a text that would grow past any
+// use is stopped by the time-out, or by the database's own 1 GB limit,
+// whichever it meets first.
 #include <gtest/gtest.h>
 
 #include "AppServerFixture.h"
@@ -29,12 +32,13 @@ const QString kHuge = Grown(3);  // 100 MB
 const char* kPrinted = "length(printf('%.*c', 900000000, 'x'))";
 const char* kEndless = "(WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r)";
 const char* kTooLong = "a text or value longer than 4194304 bytes";
+const char* kTooLongOrSlow = "longer than";  // either refusal, on PostgreSQL
 const char* kTooSlow = "running longer than 0.2 s";
 const char* kNoPrintf = "the function printf";
 
 // A short time limit, so that the endless statements end soon; the
 // process-wide limits are put back afterwards.
-class SqlBoundsTest : public AppServerTest {
+class SqlBoundsTest : public ServerTest {
 protected:
   void SetUp() override {
     saved_ = ClientSqlLimits();
@@ -64,12 +68,18 @@ protected:
     return QString();
   }
 
+  // 100 MB of text; 10 GB on PostgreSQL, which may not stop at 100 MB.
+  QString Huge() const { return OnPostgres() ? Grown(4) : kHuge; }
+  const char* TooLong() const { return OnPostgres() ? kTooLongOrSlow : ::vantor::test::kTooLong; }
+
 private:
   TClientSqlLimits saved_;
 };
 
-TEST_F(SqlBoundsTest, ClientSqlThatCostsTooMuchIsRefused) {
+TEST_P(SqlBoundsTest, ClientSqlThatCostsTooMuchIsRefused) {
   const TDispatchRef server = Server();
+  const QString kHuge = Huge();
+  const char* kTooLong = TooLong();
   const struct {
     const char* Way;
     QString Sql;
@@ -101,7 +111,9 @@ TEST_F(SqlBoundsTest, ClientSqlThatCostsTooMuchIsRefused) {
   EXPECT_EQ(SimpleSql(QStringLiteral("SELECT COUNT(*) FROM MOCTJ")).toList().value(0).toList().value(0).toInt(), 3);
 }
 
-TEST_F(SqlBoundsTest, AColourPredicateIsBoundedLikeACondition) {
+TEST_P(SqlBoundsTest, AColourPredicateIsBoundedLikeACondition) {
+  const QString kHuge = Huge();
+  const char* kTooLong = TooLong();
   const struct {
     QString Predicate;
     const char* Why;
@@ -120,31 +132,35 @@ TEST_F(SqlBoundsTest, AColourPredicateIsBoundedLikeACondition) {
 }
 
 // What no legitimate query comes near still goes through.
-TEST_F(SqlBoundsTest, OrdinaryValuesPassTheLengthBound) {
+TEST_P(SqlBoundsTest, OrdinaryValuesPassTheLengthBound) {
   const QVariant answer = SimpleSql(QStringLiteral("SELECT %1").arg(Grown(2)));
   EXPECT_EQ(answer.toList().value(0).toList().value(0).toInt(), 1000000);
 }
 
 // The bounds hold while the guard does and not beyond: the connection goes
 // back to the server's own work as it was.
-TEST_F(SqlBoundsTest, TheBoundsEndWithTheGuard) {
+TEST_P(SqlBoundsTest, TheBoundsEndWithTheGuard) {
   SetClientSqlLimits({1000, 1});
   const struct {
     QString Sql;
     const char* Why;
     int Unguarded;  // the answer on the same connection without the guard
+    bool SqliteOnly;
   } cases[] = {
-      {QStringLiteral("SELECT %1").arg(Grown(1)), "longer than 1000 bytes", 10000},
+      {QStringLiteral("SELECT %1").arg(Grown(1)), "longer than 1000 bytes", 10000, true},
       {QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 1000000) SELECT count(*) FROM r"),
-       "running longer than 0.001 s", 1000000},
+       "running longer than 0.001 s", 1000000, false},
   };
   for (const auto& c : cases) {
+    if (c.SqliteOnly && OnPostgres()) continue;
     SCOPED_TRACE(c.Sql.toStdString());
     const QString message = Refusal([&] { GuardedSelect(Db(), c.Sql); });
     EXPECT_TRUE(message.contains(QLatin1String(c.Why))) << qPrintable(message);
     EXPECT_EQ(Scalar(c.Sql).toInt(), c.Unguarded);
   }
 }
+
+VANTOR_ON_EVERY_BACKEND(SqlBoundsTest);
 
 }  // namespace
 }  // namespace vantor::test

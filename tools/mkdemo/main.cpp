@@ -2,17 +2,28 @@
 // benchmark.
 //
 //   mkdemo --out FILE [--rows N] [--company C] [--seed S]
+//   mkdemo --config INI --database NAME [--rows N] [--company C] [--seed S]
+//   mkdemo --scramble PASSWORD
 //
 // FILE must not exist; its base name is the company database's name (the
-// suite folder's c_Data/DEMO.db serves database DEMO). --rows N makes N
+// suite folder's c_Data/DEMO.db serves database DEMO). With --config the
+// database goes where that server configuration (the VantorS.ini nexsrvd
+// reads) keeps company databases: on PostgreSQL, a new schema NAME. The
+// same file as the server's, rather than connection options, so that the
+// password is written once and only in its scrambled form, which
+// --scramble prints for the file. --rows N makes N
 // receipt lines, with arrival lines and returns in proportion (defaults:
 // 5000 receipt lines, 2000 arrival lines, 1000 returns).
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <cstdio>
 
+#include "appserver/AppDatabase.h"
+#include "appserver/ServerConfig.h"
 #include "demodata/DemoData.h"
+#include "platform/os/PasswordScramble.h"
 #include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 
@@ -40,11 +51,26 @@ int main(int argc, char** argv) {
   const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Company code (default DEMO)."),
                                    QStringLiteral("C"), QStringLiteral("DEMO"));
   const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the generator."), QStringLiteral("S"));
-  parser.addOptions({out, rows, company, seed});
+  const QCommandLineOption config(
+      QStringLiteral("config"),
+      QStringLiteral("Server configuration (VantorS.ini) naming where databases are kept."),
+      QStringLiteral("INI"));
+  const QCommandLineOption database(QStringLiteral("database"),
+                                    QStringLiteral("Company database to create (with --config)."),
+                                    QStringLiteral("NAME"));
+  const QCommandLineOption scramble(
+      QStringLiteral("scramble"),
+      QStringLiteral("Print the scrambled form of a password for VantorS.ini and stop."),
+      QStringLiteral("PASSWORD"));
+  parser.addOptions({out, rows, company, seed, config, database, scramble});
   parser.process(app);
 
-  if (!parser.isSet(out)) {
-    std::fprintf(stderr, "mkdemo: --out FILE is required\n");
+  if (parser.isSet(scramble)) {
+    std::printf("%s\n", qPrintable(ScramblePassword(parser.value(scramble))));
+    return 0;
+  }
+  if (parser.isSet(out) == parser.isSet(config) || parser.isSet(config) != parser.isSet(database)) {
+    std::fprintf(stderr, "mkdemo: give either --out FILE or --config INI with --database NAME\n");
     return 2;
   }
   TDemoOptions options;
@@ -65,14 +91,22 @@ int main(int argc, char** argv) {
 
   QElapsedTimer timer;
   timer.start();
+  const QString target = parser.isSet(out) ? parser.value(out) : parser.value(database);
   try {
-    TDemoBuilder(options).Build(parser.value(out))->Close();
+    if (parser.isSet(out)) {
+      TDemoBuilder(options).Build(target)->Close();
+    } else {
+      if (!QFileInfo(parser.value(config)).isFile())
+        throw EDatabaseError(QStringLiteral("%1 is not a file").arg(parser.value(config)));
+      TAppDatabase::SetServer(ReadServerConfig(parser.value(config)));
+      TDemoBuilder(options).BuildCompany(target)->Close();
+    }
   } catch (const Exception& e) {
     std::fprintf(stderr, "mkdemo: %s\n", e.what());
     return 1;
   }
   std::printf("mkdemo: %s made in %.1f s (%d receipt lines, %d arrival lines, up to %d returns)\n",
-              qPrintable(parser.value(out)), timer.elapsed() / 1000.0, options.ReceiptLines, options.ArrivalLines,
+              qPrintable(target), timer.elapsed() / 1000.0, options.ReceiptLines, options.ArrivalLines,
               options.Returns);
   return 0;
 }

@@ -19,6 +19,12 @@ protected:
   QString DriverName() const override { return QStringLiteral("QPSQL"); }
   void SetUp(QSqlDatabase& db) const override;
   void AfterOpen() override;
+  // Rules an apply checks across rows (no line returned beyond what it
+  // brought in) hold only if two batches cannot both read the state before
+  // the other's change: the second to commit fails instead, and is refused.
+  QString BeginStatement() const override {
+    return QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE");
+  }
   QString DescribeTarget() const override;
 };
 
