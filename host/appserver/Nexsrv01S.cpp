@@ -6,6 +6,7 @@
 
 #include "appserver/Nexsrv01SSession.h"
 #include "appserver/ServerArgs.h"
+#include "appserver/ServerValues.h"
 #include "platform/os/Exceptions.h"
 #include "platform/remote/SessionLogin.h"
 #include "platform/variant/Variants.h"
@@ -15,10 +16,8 @@ namespace vantor {
 namespace {
 
 double Number(const QVariant& v, const char* member) {
-  if (VarIsBlank(v)) return 0;
-  bool ok = false;
-  const double d = v.toDouble(&ok);
-  if (!ok || VarIsArray(v) || VarIsDispatch(v))
+  double d = 0;
+  if (!ReadNumber(v, &d))
     throw EConvertError(
         QStringLiteral("%1: \"%2\" is not a number").arg(QLatin1String(member), VarToStr(v)));
   return d;

@@ -5,6 +5,7 @@
 #include "appserver/Procedures.h"
 #include "appserver/ServerArgs.h"
 #include "appserver/SqlText.h"
+#include "appserver/ServerValues.h"
 #include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/remote/SessionLogin.h"
@@ -16,13 +17,6 @@ namespace {
 
 const TOleClassRegistrar registrar(TNexsrvService::ProgId(),
                                    [] { return TDispatchRef(new TNexsrvService); });
-
-QVariantList RowsToVariant(const QList<QVariantList>& rows) {
-  QVariantList out;
-  for (const QVariantList& r : rows)
-    out.append(QVariant(r));
-  return out;
-}
 
 }  // namespace
 

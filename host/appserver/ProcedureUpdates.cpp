@@ -11,6 +11,7 @@
 
 #include "appserver/CompanyDb.h"
 #include "appserver/SqlText.h"
+#include "appserver/ServerValues.h"
 #include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
@@ -18,12 +19,6 @@
 namespace vantor {
 
 namespace {
-
-QString Stamp(qint64 offsetDays = 0) {
-  return QDateTime::currentDateTime()
-      .addDays(offsetDays)
-      .toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-}
 
 QString Unquote(const QString& literal) {
   return literal.mid(1, literal.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
@@ -118,7 +113,7 @@ QVariant TProcedures::UpdateUdfFields(const QVariantList& p) {
                          .arg(VarToStr(r[1]), VarToStr(r[0]), condition));
   TSqlBackend& b = db_.Backend();
   TSqlTransaction transaction(b);
-  b.ExecChange(QStringLiteral("DELETE FROM ADMUQ WHERE UQ006 < ?"), {Stamp(-1)});
+  b.ExecChange(QStringLiteral("DELETE FROM ADMUQ WHERE UQ006 < ?"), {ServerStamp(-1)});
   const int seq =
       db_.SelectValue(
              QStringLiteral("SELECT COALESCE(MAX(UQ002), 0) + 1 FROM ADMUQ WHERE UQ001 = ?1"),
@@ -127,7 +122,7 @@ QVariant TProcedures::UpdateUdfFields(const QVariantList& p) {
   b.ExecChange(
       QStringLiteral(
           "INSERT INTO ADMUQ (UQ001, UQ002, UQ003, UQ004, UQ005, UQ006) VALUES (?, ?, ?, ?, ?, ?)"),
-      {guid, seq, program, rule, condition, Stamp()});
+      {guid, seq, program, rule, condition, ServerStamp()});
   transaction.Commit();
   return true;
 }

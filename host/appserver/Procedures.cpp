@@ -9,6 +9,7 @@
 #include "appserver/Catalogue.h"
 #include "appserver/CompanyDb.h"
 #include "appserver/SqlText.h"
+#include "appserver/ServerValues.h"
 #include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/remote/SessionLogin.h"
@@ -19,18 +20,6 @@ namespace vantor {
 namespace {
 
 const QString kAllPrograms = QStringLiteral("********************");
-
-QVariantList RowsToVariant(const QList<QVariantList>& rows) {
-  QVariantList out;
-  out.reserve(rows.size());
-  for (const QVariantList& r : rows)
-    out.append(QVariant(r));
-  return out;
-}
-
-QString Stamp() {
-  return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-}
 
 }  // namespace
 
@@ -71,9 +60,8 @@ QString Text(const QVariantList& p, int i, const QString& name) {
 }
 
 double Number(const QVariantList& p, int i, const QString& name) {
-  bool ok = false;
-  const double d = VarIsBlank(p[i]) ? 0.0 : p[i].toDouble(&ok);
-  if (!VarIsBlank(p[i]) && (!ok || VarIsArray(p[i])))
+  double d = 0;
+  if (!ReadNumber(p[i], &d))
     throw EDatabaseError(QStringLiteral("%1: element %2 (\"%3\") is not a number")
                              .arg(name)
                              .arg(i)

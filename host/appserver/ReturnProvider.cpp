@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "appserver/CompanyDb.h"
+#include "appserver/ServerValues.h"
 #include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
@@ -153,10 +154,8 @@ QVariantList KeyOf(const TProviderChange& c) {
 // before the source line is settled with it.
 double Quantity(const TProviderChange& c, const QVariantList& stored, const char* field) {
   const QVariant v = Final(c, stored, field);
-  if (VarIsBlank(v)) return 0;
-  bool ok = false;
-  const double d = v.toDouble(&ok);
-  if (!ok || !std::isfinite(d))
+  double d = 0;
+  if (!ReadNumber(v, &d) || !std::isfinite(d))
     throw EDatabaseError(QStringLiteral("The value \"%1\" of %2 is not a number")
                              .arg(VarToStr(v), QLatin1String(field)));
   return d;
