@@ -7,6 +7,7 @@
 
 #include "appserver/CompanyDb.h"
 #include "appserver/ServerValues.h"
+#include "appserver/ServerMessages.h"
 #include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
@@ -176,7 +177,7 @@ void TReturnProvider::SettleLine(const TSourceLine& line, const QVariantList& ex
           .replace(QLatin1Char('@'), p),
       lineKey);
   if (rows.isEmpty()) {
-    if (check) Refuse("900004", {line.Text()});
+    if (check) Refuse(kMsgNoSourceLine, {line.Text()});
     return;
   }
   const QString kindTest = receipt ? QStringLiteral("TJ009 = '1'") : QStringLiteral("TJ009 <> '1'");
@@ -195,9 +196,9 @@ void TReturnProvider::SettleLine(const TSourceLine& line, const QVariantList& ex
                totalPackages = taken[0][1].toDouble() + packages;
   const double received = rows[0][0].toDouble(), receivedPackages = rows[0][1].toDouble();
   if (check && total > received + 1e-9)
-    Refuse("900005", {line.Text(), QString::number(total), QString::number(received)});
+    Refuse(kMsgOverReturned, {line.Text(), QString::number(total), QString::number(received)});
   if (check && packages > 0 && totalPackages > receivedPackages + 1e-9)
-    Refuse("900006",
+    Refuse(kMsgOverReturnedPackages,
            {line.Text(), QString::number(totalPackages), QString::number(receivedPackages)});
   Backend().ExecChange(
       QStringLiteral("UPDATE %1 SET @011 = ?, @012 = ? WHERE @001 = ? AND @002 = ? AND @003 = ?")
@@ -215,12 +216,12 @@ void TReturnProvider::BeforeUpdateRecord(TProviderChange& change) {
   if (change.Kind != ukDelete) {
     const TSourceLine line = LineOf(change, stored, false);
     if (line.Kind != QLatin1String("1") && line.Kind != QLatin1String("2"))
-      Refuse("900008", {line.Kind});
+      Refuse(kMsgBadSourceKind, {line.Kind});
     const double quantity = Quantity(change, stored, "TJ006"),
                  packages = Quantity(change, stored, "TJ008");
-    if (!(quantity > 0)) Refuse("900009");
+    if (!(quantity > 0)) Refuse(kMsgQuantityNotPositive);
     // A negative count would lower what the source line shows as returned.
-    if (packages < 0) Refuse("900011");
+    if (packages < 0) Refuse(kMsgNegativePackages);
     SettleLine(line, oldKey, quantity, packages, true);
   }
   if (change.Kind != ukInsert) {

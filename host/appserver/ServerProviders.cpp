@@ -7,6 +7,7 @@
 #include "appserver/SqlGuard.h"
 #include "appserver/SqlText.h"
 #include "appserver/ServerValues.h"
+#include "appserver/ServerMessages.h"
 #include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
@@ -203,13 +204,15 @@ void TGuardedProvider::CheckRights(TUpdateKind kind, const QString& creator,
                        : kind == ukModify ? r.CanModify(creator, group)
                                           : r.CanDelete(creator, group);
   if (allowed) return;
-  const char* code = kind == ukInsert ? "900001" : kind == ukModify ? "900002" : "900003";
+  const char* code = kind == ukInsert   ? kMsgNoRightToAdd
+                     : kind == ukModify ? kMsgNoRightToChange
+                                        : kMsgNoRightToDelete;
   throw EDatabaseError(login_.Db->ServerMessage(QLatin1String(code), {login_.Program}));
 }
 
 void TGuardedProvider::CheckCompany(const QString& company) const {
   if (!company.isEmpty() && company != login_.Company)
-    throw EDatabaseError(login_.Db->ServerMessage(QStringLiteral("900007"), {company}));
+    throw EDatabaseError(login_.Db->ServerMessage(QLatin1String(kMsgOtherCompany), {company}));
 }
 
 // A company the client names must be the login's; the rest is the login's
@@ -235,7 +238,7 @@ void TGuardedProvider::StampModify(TProviderChange& change, const QVariantList& 
     if (i < 0 || VarIsEmpty(change.NewValues.value(i))) continue;
     if (!SameValue(change.NewValues[i], stored[i]))
       throw EDatabaseError(
-          login_.Db->ServerMessage(QStringLiteral("900012"),
+          login_.Db->ServerMessage(QLatin1String(kMsgAuditFieldFixed),
                                    {QLatin1String(f), Text(stored[i]), Text(change.NewValues[i])}));
     change.NewValues[i] = QVariant();  // the same value: nothing to write
   }
