@@ -26,6 +26,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/remote/RemoteFrame.h"
 #include "platform/remote/RemoteMessage.h"
+#include "platform/remote/SessionLogin.h"
 #include "platform/remote/SocketConnection.h"
 #include "platform/remote/SocketServer.h"
 #include "platform/variant/VariantCbor.h"
@@ -40,23 +41,19 @@ namespace {
 bool ReadExactly(QTcpSocket& s, char* into, qint64 size) {
   qint64 got = 0;
   while (got < size) {
-    if (s.bytesAvailable() == 0 && !s.waitForReadyRead(10000))
-      return false;
+    if (s.bytesAvailable() == 0 && !s.waitForReadyRead(10000)) return false;
     const qint64 n = s.read(into + got, size - got);
-    if (n < 0)
-      return false;
+    if (n < 0) return false;
     got += n;
   }
   return true;
 }
 
 bool WriteAll(QTcpSocket& s, const QByteArray& bytes) {
-  if (s.write(bytes) != bytes.size())
-    return false;
+  if (s.write(bytes) != bytes.size()) return false;
   s.flush();
   while (s.bytesToWrite() > 0)
-    if (!s.waitForBytesWritten(10000))
-      return false;
+    if (!s.waitForBytesWritten(10000)) return false;
   return true;
 }
 
@@ -66,20 +63,17 @@ void EchoServer(std::promise<quint16>* listening) {
   QTcpServer server;
   server.listen(QHostAddress::LocalHost, 0);
   listening->set_value(server.serverPort());
-  if (!server.waitForNewConnection(10000))
-    return;
+  if (!server.waitForNewConnection(10000)) return;
   std::unique_ptr<QTcpSocket> s(server.nextPendingConnection());
   s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   QByteArray message;
   for (;;) {
     char header[4];
-    if (!ReadExactly(*s, header, 4))
-      return;
+    if (!ReadExactly(*s, header, 4)) return;
     const quint32 size = qFromBigEndian<quint32>(header);
     message.resize(4 + qsizetype(size));
     memcpy(message.data(), header, 4);
-    if (!ReadExactly(*s, message.data() + 4, size) || !WriteAll(*s, message))
-      return;
+    if (!ReadExactly(*s, message.data() + 4, size) || !WriteAll(*s, message)) return;
   }
 }
 
@@ -144,7 +138,8 @@ struct TFigure {
 // The call and its baseline in alternating batches (five of n / 5 runs each,
 // after a warm-up), so that a burst of other work on the machine weighs on
 // both alike; the figures are the medians.
-TFigure Compare(const char* name, int n, const std::function<void()>& call, const std::function<void()>& raw) {
+TFigure Compare(const char* name, int n, const std::function<void()>& call,
+                const std::function<void()>& raw) {
   const int batch = qMax(1, n / 5);
   BatchMicros(batch, call);
   BatchMicros(batch, raw);
@@ -185,9 +180,23 @@ qsizetype RequestSize(const QString& member, const QVariantList& args) {
 }
 
 void Print(const TFigure& f) {
-  std::printf("%-28s %10lld B %12.1f us %12.1f us %8.2fx   (target %.0fx: %s)\n", f.Name, (long long)f.Bytes,
-              f.CallMicros, f.RawMicros, f.Ratio, f.Target, f.Ratio <= f.Target ? "met" : "NOT met");
+  std::printf("%-28s %10lld B %12.1f us %12.1f us %8.2fx   (target %.0fx: %s)\n", f.Name,
+              (long long)f.Bytes, f.CallMicros, f.RawMicros, f.Ratio, f.Target,
+              f.Ratio <= f.Target ? "met" : "NOT met");
 }
+
+// Lets the benchmark's one client in: the login is not what is measured.
+class TBenchAuthority : public TSessionAuthority {
+public:
+  QString Login(const QString&, const QString&, const QString&, const QString&,
+                TSessionIdentity* who) override {
+    *who = Verify(QString());
+    return QStringLiteral("bench");
+  }
+  TSessionIdentity Verify(const QString&) override {
+    return {QStringLiteral("BENCH"), QStringLiteral("BENCH"), QStringLiteral("BENCH")};
+  }
+};
 
 int Option(const QStringList& args, const QString& name, int fallback) {
   const qsizetype at = args.indexOf(name);
@@ -202,7 +211,9 @@ int main(int argc, char** argv) {
   const int arrayRuns = Option(app.arguments(), QStringLiteral("--array"), 20);
 
   TSocketServer server;
+  server.SetConfig({TServerLimits(), std::make_shared<TBenchAuthority>()});
   server.Listen(QHostAddress::LocalHost, 0);
+  SetProcessCredential(QStringLiteral("bench"));
   TSocketConnection conn;
   conn.SetAddress(QStringLiteral("127.0.0.1"));
   conn.SetPort(server.Port());
@@ -218,7 +229,9 @@ int main(int argc, char** argv) {
         QVariantList args = smallArgs;
         remote->Invoke(QStringLiteral("Whatis"), args);
       },
-      [&, message = RawMessage(RequestSize(QStringLiteral("Whatis"), smallArgs))] { raw.RoundTrip(message); });
+      [&, message = RawMessage(RequestSize(QStringLiteral("Whatis"), smallArgs))] {
+        raw.RoundTrip(message);
+      });
   small.Bytes = RequestSize(QStringLiteral("Whatis"), smallArgs);
   small.Target = 3;
 
@@ -227,10 +240,11 @@ int main(int argc, char** argv) {
       "10,000 x 10 array (Echo)", arrayRuns,
       [&] {
         QVariantList args = arrayArgs;
-        if (!VarIsArray(remote->Invoke(QStringLiteral("Echo"), args)))
-          std::abort();
+        if (!VarIsArray(remote->Invoke(QStringLiteral("Echo"), args))) std::abort();
       },
-      [&, message = RawMessage(RequestSize(QStringLiteral("Echo"), arrayArgs))] { raw.RoundTrip(message); });
+      [&, message = RawMessage(RequestSize(QStringLiteral("Echo"), arrayArgs))] {
+        raw.RoundTrip(message);
+      });
   array.Bytes = RequestSize(QStringLiteral("Echo"), arrayArgs);
   array.Target = 2;
 
@@ -260,13 +274,16 @@ int main(int argc, char** argv) {
     reader.Next(m);
   });
 
-  std::printf("transport over loopback; raw = TCP echo of the same bytes, in alternating batches\n");
+  std::printf(
+      "transport over loopback; raw = TCP echo of the same bytes, in alternating batches\n");
   std::printf("%-28s %12s %15s %15s %9s\n", "load", "request", "call", "raw echo", "ratio");
   Print(small);
   Print(array);
-  std::printf("array: variants to CBOR %.1f us, CBOR to variants %.1f us (a frame of it parsed as a tree: %.1f us);\n"
-              "       a call does each twice\n",
-              encode, decode, parse);
+  std::printf(
+      "array: variants to CBOR %.1f us, CBOR to variants %.1f us (a frame of it parsed as a tree: "
+      "%.1f us);\n"
+      "       a call does each twice\n",
+      encode, decode, parse);
   conn.Close();
   server.Stop();
   return 0;
