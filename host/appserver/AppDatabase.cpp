@@ -159,7 +159,7 @@ std::unique_ptr<TSqlBackend> CreateSchema(const QString& database) {
   backend->Exec(QStringLiteral("CREATE SCHEMA ") + backend->QuoteIdentifier(schema));
   // The search path named a schema that did not exist yet.
   backend->Exec(QStringLiteral("SET search_path TO ") + backend->QuoteIdentifier(schema));
-  TAppDatabase::RunScript(*backend, TAppDatabase::SchemaScript(bkPostgres));
+  TAppDatabase::RunScript(*backend, TAppDatabase::SchemaScript());
   TAppDatabase::RunScript(*backend, TAppDatabase::SeedScript());
   PrepareClientRole(*backend);
   return backend;
@@ -207,10 +207,7 @@ std::unique_ptr<TSqlBackend> TAppDatabase::CreateDatabase(const QString& path) {
   return backend;
 }
 
-QString TAppDatabase::SchemaScript(TSqlBackendKind kind) {
-  return ReadResource(kind == bkPostgres ? QStringLiteral("postgres.sql")
-                                         : QStringLiteral("sqlite.sql"));
-}
+QString TAppDatabase::SchemaScript() { return ReadResource(QStringLiteral("tables.sql")); }
 QString TAppDatabase::SeedScript() { return ReadResource(QStringLiteral("seed.sql")); }
 
 void TAppDatabase::RunScript(TSqlBackend& backend, const QString& script) {

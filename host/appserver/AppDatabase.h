@@ -64,8 +64,8 @@ public:
   // Raises EDatabaseError when the file exists already.
   static std::unique_ptr<TSqlBackend> CreateDatabase(const QString& path);
 
-  // The scripts as compiled in; the schema for the backend kind given.
-  static QString SchemaScript(TSqlBackendKind kind = bkSqlite);
+  // The scripts as compiled in; both serve SQLite and PostgreSQL alike.
+  static QString SchemaScript();
   static QString SeedScript();
   // Runs a script of statements separated by ";" in one transaction.
   static void RunScript(TSqlBackend& backend, const QString& script);
