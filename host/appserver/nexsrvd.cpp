@@ -2,7 +2,7 @@
 //
 //   nexsrvd [--port N] [--address A] [--data DIR] [--config FILE] [--key FILE]
 //           [--log FILE] [--max-connections N] [--login-timeout S]
-//           [--idle-timeout S]
+//           [--idle-timeout S] [--sql-time-limit S]
 //
 // Port 211 and every interface by default; port 0 picks a free port, which the
 // start-up line names. DIR holds one SQLite file per company database
@@ -29,6 +29,7 @@
 #include "appserver/ServerAuthority.h"
 #include "appserver/ServerConfig.h"
 #include "appserver/ServerLog.h"
+#include "appserver/SqlGuard.h"
 #include "platform/os/Exceptions.h"
 #include "platform/remote/SocketServer.h"
 
@@ -41,6 +42,7 @@ struct TOptions {
   quint16 Port = 211;
   QString KeyFile, LogFile;
   TServerLimits Limits;
+  int SqlTimeLimitSecs = 5;
 };
 
 [[noreturn]] void Bad(const QString& message) {
@@ -92,7 +94,10 @@ TOptions ParseOptions(const QCoreApplication& app) {
   const auto idle =
       Option("idle-timeout", "Seconds a logged-in connection may idle (default 0: for ever).", "S",
              QStringLiteral("0"));
-  parser.addOptions({port, address, data, config, key, log, cap, login, idle});
+  const auto sqlTime =
+      Option("sql-time-limit", "Seconds one statement of a client's SQL may run (default 5).", "S",
+             QStringLiteral("5"));
+  parser.addOptions({port, address, data, config, key, log, cap, login, idle, sqlTime});
   parser.process(app);
 
   TOptions o;
@@ -118,6 +123,7 @@ TOptions ParseOptions(const QCoreApplication& app) {
   o.Limits.MaxConnections = Number(parser, cap, 1, 100000);
   o.Limits.LoginTimeoutMs = Number(parser, login, 1, 86400) * 1000;
   o.Limits.IdleTimeoutMs = Number(parser, idle, 0, 10 * 86400) * 1000;
+  o.SqlTimeLimitSecs = Number(parser, sqlTime, 1, 3600);
   return o;
 }
 
@@ -138,6 +144,9 @@ QString ListenAdvice(const TOptions& o, const QString& error) {
 TServerConfig Configure(const TOptions& o) {
   TServerConfig config;
   config.Limits = o.Limits;
+  TClientSqlLimits sql = ClientSqlLimits();
+  sql.TimeLimitMs = o.SqlTimeLimitSecs * 1000;
+  SetClientSqlLimits(sql);
   const QString keyFile = o.KeyFile.isEmpty() ? TServerAuthority::DefaultKeyFile() : o.KeyFile;
   config.Authority = std::make_shared<TServerAuthority>(TServerAuthority::LoadOrCreateKey(keyFile));
   StartServerLog(o.LogFile.isEmpty() ? DefaultServerLogFile() : o.LogFile);
