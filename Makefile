@@ -10,17 +10,23 @@ all: build
 deps:
 	@scripts/install-deps
 
+# Configured once; afterwards the build itself notices a changed CMakeLists.
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVANTOR_BENCH=OFF >/dev/null
+	@[ -f $(BUILD_DIR)/CMakeCache.txt ] || \
+	  cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVANTOR_BENCH=OFF >/dev/null
 
+# The compiler's output goes to a log, shown whole when the build fails.
 build: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@echo "building in $(BUILD_DIR) (compiler output: $(BUILD_DIR)/build.log)"
+	@cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory > $(BUILD_DIR)/build.log 2>&1 || \
+	  { cat $(BUILD_DIR)/build.log; echo "build failed (log: $(BUILD_DIR)/build.log)"; exit 1; }
 
 suite: build
-	@scripts/make-suite $(BUILD_DIR)
+	@scripts/make-suite $(BUILD_DIR) >/dev/null
 
+# make run ARGS="--run-mode 7 ..." passes arguments to the shell.
 run: suite
-	@scripts/run $(BUILD_DIR) RTNI01
+	@scripts/run $(BUILD_DIR) RTNI01 $(ARGS)
 
 test: build
 	@scripts/test $(BUILD_DIR)
