@@ -5,9 +5,10 @@
 
 #include <QCloseEvent>
 #include <QEvent>
-#include <QEventLoop>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include "platform/ui/DialogHost.h"
 
 namespace vantor {
 
@@ -86,11 +87,9 @@ int TDLLMTCtrller::SetRunMode(int, quint32, const QVariant&) { return Form ? 0 :
 
 void TDLLMTCtrller::ShowFormModal(QVariant& result) {
   if (!Form) return;
-  QEventLoop loop;
-  QObject::connect(Form.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-  Form->setWindowModality(Qt::ApplicationModal);
-  Form->show();
-  loop.exec();
+  // Through the dialog host, like every modal window: tests answer it, and
+  // the host ends the loop whether the form is hidden, closed or freed.
+  ShowModal(Form, QStringLiteral("TfrmRtni01"));
   result = FormReturnValue;
   FreeForm(0);
 }

@@ -112,6 +112,29 @@ TEST(ModuleHost, LoadsTheModuleAndDrivesItsController) {
   EXPECT_EQ(codes, (QList<int>{ncFormCreated, ncFormShow, ncFormClose, ncFormDestroy}));
 }
 
+TEST(ModuleHost, ShowsTheFormModallyThroughTheDialogHost) {
+  TTempSuite suite(QStringLiteral(VANTOR_BIN_DIR));
+  TModuleHost host({suite.Path() + "C_PKG/"});
+  TDLLBaseController* ctrl = host.Load(QStringLiteral("rtni01"));
+  ASSERT_NE(ctrl, nullptr);
+  QList<int> codes;
+  ctrl->OnNotify = [&](int code, TDLLBaseController*) { codes.append(code); };
+  ASSERT_EQ(ctrl->CreateForm(QVariantList{"ADMIN", "DEMO", "DEMO", 0, QString()}), 0);
+  TScriptedDialogHost dialogs;
+  bool shownItsForm = false;
+  dialogs.Expect(QStringLiteral("TfrmRtni01"), [&](TDialogRecord& r) {
+    shownItsForm = r.Form && r.Form->objectName() == QLatin1String("frmRtni01");
+    return mrOk;
+  });
+  ctrl->FormReturnValue = QStringLiteral("chosen");
+  QVariant result;
+  ctrl->ShowFormModal(result);
+  EXPECT_TRUE(shownItsForm) << "the program's own form is the one shown";
+  EXPECT_EQ(result.toString(), QStringLiteral("chosen"));
+  EXPECT_TRUE(ctrl->IsFormFreed()) << "a modal run frees its form";
+  EXPECT_EQ(codes.last(), int(ncFormDestroy));
+}
+
 namespace {
 
 // A suite folder with the demo company's database, as make-suite lays out.
