@@ -12,7 +12,6 @@
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
 
-#include <QDateTime>
 #include <QRegularExpression>
 
 namespace vantor {
@@ -138,9 +137,8 @@ QString Text(const QVariant& v) { return VarToStr(v).trimmed(); }
 // anything else as text without surrounding blanks.
 bool SameValue(const QVariant& sent, const QVariant& stored) {
   if (VarIsNumeric(stored)) {
-    bool ok = false;
-    const double d = VarIsBlank(sent) ? 0 : sent.toDouble(&ok);
-    return ok && d == stored.toDouble();
+    double d = 0;
+    return ReadNumber(sent, &d) && d == stored.toDouble();
   }
   return Text(sent) == Text(stored);
 }
