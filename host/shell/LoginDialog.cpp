@@ -11,6 +11,25 @@
 namespace vantor {
 
 namespace {
+
+// The window's texts in the interface languages of the client ini.
+struct TLoginTexts {
+  const char *Language, *Title, *User, *Company, *Database, *Password, *Ok, *Cancel, *Refused;
+};
+const TLoginTexts kTexts[] = {
+    {"CHS", "登录", "用户(&U)", "公司(&C)", "数据库(&D)", "密码(&P)", "确定", "取消", "登录失败"},
+    {"CHT", "登錄", "用戶(&U)", "公司(&C)", "資料庫(&D)", "密碼(&P)", "確定", "取消", "登錄失敗"},
+    {"ENG", "Login", "&User", "&Company", "&Database", "&Password", "OK", "Cancel", "Login failed"},
+};
+
+const TLoginTexts& TextsFor(const QString& language) {
+  for (const TLoginTexts& t : kTexts)
+    if (language.compare(QLatin1String(t.Language), Qt::CaseInsensitive) == 0) return t;
+  return kTexts[0];
+}
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
 QLineEdit* Field(QWidget* parent, const char* name) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(QLatin1String(name));
@@ -18,16 +37,18 @@ QLineEdit* Field(QWidget* parent, const char* name) {
 }
 }  // namespace
 
-TLoginDialog::TLoginDialog(TChecker checker, QWidget* parent)
+TLoginDialog::TLoginDialog(TChecker checker, const QString& language, QWidget* parent)
     : QDialog(parent),
       checker_(std::move(checker)),
+      refusedText_(U(TextsFor(language).Refused)),
       user_(Field(this, "edUser")),
       company_(Field(this, "edCompany")),
       database_(Field(this, "edDatabase")),
       password_(Field(this, "edPassword")),
       error_(new QLabel(this)) {
+  const TLoginTexts& texts = TextsFor(language);
   setObjectName(QStringLiteral("frmLogin"));
-  setWindowTitle(QStringLiteral("登录"));
+  setWindowTitle(U(texts.Title));
   setMinimumWidth(380);
   password_->setEchoMode(QLineEdit::Password);
   error_->setObjectName(QStringLiteral("lblError"));
@@ -35,14 +56,14 @@ TLoginDialog::TLoginDialog(TChecker checker, QWidget* parent)
   error_->setWordWrap(true);
   error_->hide();
   auto* form = new QFormLayout(this);
-  form->addRow(QStringLiteral("用户(&U)"), user_);
-  form->addRow(QStringLiteral("公司(&C)"), company_);
-  form->addRow(QStringLiteral("数据库(&D)"), database_);
-  form->addRow(QStringLiteral("密码(&P)"), password_);
+  form->addRow(U(texts.User), user_);
+  form->addRow(U(texts.Company), company_);
+  form->addRow(U(texts.Database), database_);
+  form->addRow(U(texts.Password), password_);
   form->addRow(error_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+  buttons->button(QDialogButtonBox::Ok)->setText(U(texts.Ok));
+  buttons->button(QDialogButtonBox::Cancel)->setText(U(texts.Cancel));
   form->addRow(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &TLoginDialog::Check);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -79,7 +100,7 @@ void TLoginDialog::Check() {
     accept();
     return;
   }
-  error_->setText(QStringLiteral("登录失败: %1").arg(refusal));
+  error_->setText(QStringLiteral("%1: %2").arg(refusedText_, refusal));
   error_->show();
   adjustSize();  // room for the reason, however many lines it takes
   password_->clear();

@@ -19,13 +19,15 @@ public:
   // Answers an empty text when the login is accepted, else why not.
   using TChecker = std::function<QString(const TLoginRequest&)>;
 
-  explicit TLoginDialog(TChecker checker, QWidget* parent = nullptr);
+  // language: LangType of the client ini (CHS, CHT or ENG; others read as CHS).
+  TLoginDialog(TChecker checker, const QString& language, QWidget* parent = nullptr);
   void SetRequest(const TLoginRequest& request);
   TLoginRequest Request() const;
 
 private:
   void Check();
   TChecker checker_;
+  QString refusedText_;
   QLineEdit* user_;
   QLineEdit* company_;
   QLineEdit* database_;

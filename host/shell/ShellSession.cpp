@@ -32,14 +32,16 @@ bool TShellSession::Login() {
     LogInToServer(layout_, request);
     return true;
   }
-  TLoginDialog dialog([this](const TLoginRequest& r) -> QString {
-    try {
-      LogInToServer(layout_, r);
-      return QString();
-    } catch (const Exception& e) {
-      return e.Message();
-    }
-  });
+  TLoginDialog dialog(
+      [this](const TLoginRequest& r) -> QString {
+        try {
+          LogInToServer(layout_, r);
+          return QString();
+        } catch (const Exception& e) {
+          return e.Message();
+        }
+      },
+      layout_.Language);
   dialog.SetRequest(request);
   // Only a login the server accepted closes the window with OK.
   if (ShowModal(&dialog, QStringLiteral("Login")) != mrOk || dialog.result() != QDialog::Accepted)

@@ -39,6 +39,9 @@ TSuiteLayout LocateSuite() {
   const QString section = QStringLiteral("Server Information");
   const QString host = ini.ReadString(section, QStringLiteral("ComputerName"), QString()).trimmed();
   if (!host.isEmpty()) layout.ServerHost = host;
+  const QString language =
+      ini.ReadString(QStringLiteral("Client Components"), QStringLiteral("LangType"), QString());
+  if (!language.trimmed().isEmpty()) layout.Language = language.trimmed();
   const QString port = ini.ReadString(section, QStringLiteral("ServerPort"), QString()).trimmed();
   bool ok = true;
   if (!port.isEmpty()) layout.ServerPort = port.toInt(&ok);

@@ -14,6 +14,8 @@ struct TSuiteLayout {
   // server objects run in the shell's own process.
   QString ServerHost = QStringLiteral("127.0.0.1");
   int ServerPort = 211;
+  // The interface language, LangType of [Client Components].
+  QString Language = QStringLiteral("CHS");
 };
 
 // Raises Exception when the registry names no install folder, with the

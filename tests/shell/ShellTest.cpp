@@ -222,6 +222,27 @@ TEST_F(ShellSession, TheLoginWindowAsksUntilTheServerAccepts) {
   EXPECT_TRUE(CloseProgram(session));
 }
 
+TEST_F(ShellSession, TheLoginWindowSpeaksTheInterfaceLanguage) {
+  const struct { const char *LangType, *Title, *Ok; } cases[] = {
+      {"ENG", "Login", "OK"}, {"CHT", "登錄", "確定"}, {"CHS", "登录", "确定"}, {"XYZ", "登录", "确定"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.LangType);
+    suite_.WriteFile(QStringLiteral("VantorC.ini"),
+                     QStringLiteral("[Client Components]\nLangType=%1\n").arg(QLatin1String(c.LangType)).toUtf8());
+    TScriptedDialogHost dialogs;
+    QString title, ok;
+    dialogs.Expect(QStringLiteral("Login"), [&](TDialogRecord& r) {
+      title = r.Form->windowTitle();
+      ok = r.Form->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->text();
+      return mrCancel;
+    });
+    TShellSession session(ParseShellOptions({"vantor", "RTNI01"}));
+    EXPECT_FALSE(session.Start());
+    EXPECT_EQ(title, QString::fromUtf8(c.Title));
+    EXPECT_EQ(ok, QString::fromUtf8(c.Ok));
+  }
+}
+
 TEST_F(ShellSession, CancellingTheLoginWindowStartsNothing) {
   TScriptedDialogHost dialogs;
   dialogs.Expect(QStringLiteral("Login"), mrCancel);
