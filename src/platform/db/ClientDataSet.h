@@ -131,6 +131,8 @@ protected:
   void InternalDelete(int row) override;
   void InternalCancel() override;
   void PrepareChange() override;
+  void CheckParentState() override;
+  void InitNewRecord() override;
   void FilterChanged() override;
   void DataEventHook(TDataEvent event) override;
   int FindRow(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options) override;

@@ -282,9 +282,32 @@ void TClientDataSet::PrepareChange() {
   if (IsNested()) CheckMasterRecord();
 }
 
+// A line changed is a change of the master record: the master enters edit
+// state here, and its BeforePost and AfterPost run when it is posted.
+void TClientDataSet::CheckParentState() {
+  if (master_ && master_->State() == dsBrowse) master_->Edit();
+}
+
+// The link fields of a new line hold the master's values from the start, so
+// that a required link field, which no form shows, does not refuse the line.
+void TClientDataSet::InitNewRecord() {
+  if (!master_ || !dataSetField_) return;
+  const TFieldDef* def = master_->FieldDefs().Find(dataSetField_->FieldName());
+  if (!def) return;
+  for (int i = 0; i < def->DetailFields.size() && i < def->MasterFields.size(); ++i) {
+    TField* to = FindField(def->DetailFields.at(i));
+    const TField* from = master_->FindField(def->MasterFields.at(i));
+    if (!to || !from || to->FieldKind() != fkData || from->IsNull()) continue;
+    StoreFieldValue(to, to->CoerceLenient(from->Value()));
+  }
+}
+
 void TClientDataSet::NoteChange() {
+  if (!master_) return;
+  // Unposted, the master record now differs from its stored row.
+  if (master_->State() == dsEdit || master_->State() == dsInsert) master_->SetModified(true);
   // The rows of a record being inserted travel with its insert.
-  if (master_ && masterRow_ >= 0) master_->MarkRowDetailChanged(masterRow_);
+  if (masterRow_ >= 0) master_->MarkRowDetailChanged(masterRow_);
 }
 
 void TClientDataSet::MarkRowDetailChanged(int storeRow) {

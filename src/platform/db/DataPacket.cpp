@@ -4,7 +4,8 @@
 // is used, and a bad value raises EDatabaseError naming where it was found.
 //
 // Shapes (all arrays are QVariantList):
-//   field     [name, type, size, precision, attributes, children]
+//   field     [name, type, size, precision, attributes, children,
+//              master fields, detail fields]   (the last two may be absent)
 //             attributes: 1 required, 2 read-only, 4 in key
 //   packet    [fields, rows, eof]
 //   delta     [fields, rows]
@@ -104,11 +105,37 @@ QString AsText(const QVariant& v, const QString& where) {
 
 // --- field definitions ---------------------------------------------------------
 
+// Names travel as an array of texts: a string list is no variant array.
+QVariant FieldNamesToVariant(const QStringList& names) {
+  QVariantList out;
+  for (const QString& n : names) out << n;
+  return out;
+}
+
 QVariant FieldDefToVariant(const TPacketFieldDef& f) {
   const int attributes = (f.Required ? faRequired : 0) | (f.ReadOnly ? faReadOnly : 0) |
                          (f.InKey ? faInKey : 0);
   return QVariantList{f.Name, int(f.DataType), f.Size, f.Precision, attributes,
-                      FieldDefsToVariant(f.Children)};
+                      FieldDefsToVariant(f.Children), FieldNamesToVariant(f.MasterFields),
+                      FieldNamesToVariant(f.DetailFields)};
+}
+
+QStringList FieldNamesFrom(const QVariant& v, const QString& where) {
+  QStringList names;
+  if (VarIsBlank(v)) return names;
+  for (const QVariant& name : AsList(v, where)) names << AsText(name, where);
+  return names;
+}
+
+// The link of a nested dataset: names in pairs; any other field has none.
+void ReadDetailLink(TPacketFieldDef& f, const QVariantList& a, const QString& at) {
+  f.MasterFields = FieldNamesFrom(a.value(6), at + QStringLiteral(", master fields"));
+  f.DetailFields = FieldNamesFrom(a.value(7), at + QStringLiteral(", detail fields"));
+  if (f.MasterFields.size() != f.DetailFields.size())
+    Malformed(at, QStringLiteral("%1 master fields for %2 detail fields")
+                      .arg(f.MasterFields.size()).arg(f.DetailFields.size()));
+  if (!f.MasterFields.isEmpty() && f.DataType != ftDataSet)
+    Malformed(at, QStringLiteral("only a dataset field may have link fields"));
 }
 
 QList<TPacketFieldDef> FieldDefsFrom(const QVariant& v, int depth, const QString& where);
@@ -132,6 +159,7 @@ TPacketFieldDef FieldDefFrom(const QVariant& v, int depth, const QString& where)
   } else if (!VarIsBlank(a[5]) && !AsList(a[5], at + QStringLiteral(", nested fields")).isEmpty()) {
     Malformed(at, QStringLiteral("only a dataset field may have nested fields"));
   }
+  ReadDetailLink(f, a, at);
   return f;
 }
 

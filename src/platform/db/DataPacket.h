@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace vantor {
@@ -39,6 +40,10 @@ struct TPacketFieldDef {
   bool ReadOnly = false;   // computed by the provider; never applied
   bool InKey = false;      // part of the provider's key
   QList<TPacketFieldDef> Children;  // the fields of a nested dataset (ftDataSet)
+  // For a nested dataset: how its rows belong to the master row, pair by
+  // pair, the master's field and the detail field holding the same value.
+  QStringList MasterFields;
+  QStringList DetailFields;
 };
 
 // Row values are in the order of the field definitions. A nested dataset

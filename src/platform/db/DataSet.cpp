@@ -123,7 +123,9 @@ void TDataSet::BindFields() {
       const TFieldDef& d = fieldDefs_.Items(i);
       TField* f = CreateFieldOfType(d.DataType, this);
       f->SetFieldName(d.Name);
-      if (d.Size > 0 || d.DataType == ftBCD) f->SetSize(d.Size);
+      // A text of unknown size takes any length: an assigned text is cut to
+      // Size, and a made-up size would cut it unseen.
+      if (d.Size > 0 || d.DataType == ftBCD || TypeFamily(d.DataType) == 2) f->SetSize(d.Size);
       if (d.DataType == ftBCD) f->setProperty("Precision", d.Precision);
       f->SetRequired(d.Required);
       f->SetReadOnly(d.ReadOnly);

@@ -11,7 +11,9 @@
 //   close    BeforeClose, AfterClose
 //   append / insert  BeforeInsert, BeforeScroll, OnNewRecord, AfterInsert, AfterScroll
 //   edit     BeforeEdit, AfterEdit
-//   post     BeforePost, AfterPost       cancel  BeforeCancel, AfterCancel
+//   post     BeforePost, AfterPost
+//   cancel   BeforeCancel, AfterCancel; of a new record (also its Delete)
+//            BeforeCancel, BeforeScroll, AfterCancel, AfterScroll
 //   delete   BeforeDelete, BeforeScroll, AfterDelete, AfterScroll
 //   scroll   BeforeScroll, AfterScroll
 #pragma once
@@ -207,6 +209,13 @@ protected:
   // Called before a record is edited, inserted or deleted (a nested dataset
   // makes sure its master row exists first).
   virtual void PrepareChange() {}
+  // Called once BeforeEdit, BeforeInsert or BeforeDelete has let the change
+  // go ahead (a nested dataset puts its master into edit state).
+  virtual void CheckParentState() {}
+  // Fills a new record before OnNewRecord sees it (a nested dataset copies
+  // its link fields from the master). Values stored here are defaults, not
+  // modifications.
+  virtual void InitNewRecord() {}
   // The filter was switched on or off: the subclass rebuilds its rows.
   virtual void FilterChanged() {}
   // The record being edited or inserted is given up.
@@ -235,6 +244,9 @@ protected:
   void RepositionAfterChange(const TBookmark& keep, bool notify = true);
   void SetCurrentRow(int row);
   void ClearBuffers();
+  // Marks the record being edited as changed without a field of its own
+  // changing (a nested dataset's rows changed under it).
+  void SetModified(bool v) { modified_ = v; }
   static bool MatchesValue(const QVariant& stored, const QVariant& wanted, TLocateOptions options);
   QList<TField*> FieldList(const QString& names) const;
   QVariantList KeyValueList(const QVariant& keyValues, int count) const;

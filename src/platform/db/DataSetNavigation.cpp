@@ -94,6 +94,7 @@ void TDataSet::BeginInsertAppend() {
   CheckCanModify();
   PrepareChange();
   BeforeInsert(this);
+  CheckParentState();
   BeforeScroll(this);
 }
 
@@ -101,6 +102,7 @@ void TDataSet::EndInsertAppend() {
   buffer_.Values = QVariantList(slotCount_, Null());
   SetState(dsInsert);
   try {
+    InitNewRecord();
     OnNewRecord(this);
   } catch (...) {
     ClearBuffers();
@@ -139,6 +141,7 @@ void TDataSet::Edit() {
   CheckCanModify();
   PrepareChange();
   BeforeEdit(this);
+  CheckParentState();
   buffer_.Values = RowValues(cur_);
   while (buffer_.Values.size() < slotCount_) buffer_.Values.append(Null());
   SetState(dsEdit);
@@ -180,10 +183,15 @@ void TDataSet::Post() {
   AfterPost(this);
 }
 
+// Giving up a new record moves the cursor back to a stored row, so its
+// handlers see a scroll (the program refreshes rights and colours in
+// AfterScroll); giving up an edit stays on the same row.
 void TDataSet::Cancel() {
   if (state_ != dsEdit && state_ != dsInsert) return;
   DataEvent(deCheckBrowseMode);
   BeforeCancel(this);
+  const bool scrolls = state_ == dsInsert;
+  if (scrolls) BeforeScroll(this);
   InternalCancel();
   ClearBuffers();
   insertPos_ = -1;
@@ -192,6 +200,7 @@ void TDataSet::Cancel() {
   CalculateCurrent();
   DataEvent(deDataSetChange);
   AfterCancel(this);
+  if (scrolls) AfterScroll(this);
 }
 
 void TDataSet::Delete() {
@@ -207,6 +216,7 @@ void TDataSet::Delete() {
   PrepareChange();
   BeforeDelete(this);
   BeforeScroll(this);
+  CheckParentState();
   InternalDelete(cur_);
   ClearBuffers();
   if (cur_ >= RowCount()) cur_ = RowCount() - 1;

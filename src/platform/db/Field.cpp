@@ -99,7 +99,7 @@ bool TField::CanModify() const {
 
 QVariant TField::Value() const { return dataSet_ ? dataSet_->FieldValue(this) : Null(); }
 
-void TField::SetValue(const QVariant& v) { SetData(Coerce(v)); }
+void TField::SetValue(const QVariant& v) { SetData(AssignedValue(v)); }
 
 bool TField::IsNull() const { return VarIsBlank(Value()); }
 
@@ -141,7 +141,7 @@ QString TField::AsString() const {
   return VarIsBlank(v) ? QString() : StoredToString(v);
 }
 
-void TField::SetAsString(const QString& s) { SetData(Coerce(QVariant(s))); }
+void TField::SetAsString(const QString& s) { SetData(AssignedValue(QVariant(s))); }
 
 qint64 TField::AsLargeInt() const {
   const QVariant v = Value();
@@ -174,8 +174,8 @@ int TField::AsInteger() const {
   return int(r);
 }
 
-void TField::SetAsInteger(int v) { SetData(Coerce(QVariant(v))); }
-void TField::SetAsLargeInt(qint64 v) { SetData(Coerce(QVariant(v))); }
+void TField::SetAsInteger(int v) { SetData(AssignedValue(QVariant(v))); }
+void TField::SetAsLargeInt(qint64 v) { SetData(AssignedValue(QVariant(v))); }
 
 double TField::AsFloat() const {
   const QVariant v = Value();
@@ -198,7 +198,7 @@ double TField::AsFloat() const {
   }
 }
 
-void TField::SetAsFloat(double v) { SetData(Coerce(QVariant(v))); }
+void TField::SetAsFloat(double v) { SetData(AssignedValue(QVariant(v))); }
 
 bool TField::AsBoolean() const {
   const QVariant v = Value();
@@ -211,7 +211,7 @@ bool TField::AsBoolean() const {
   return v.typeId() == QMetaType::Bool ? v.toBool() : v.toDouble() != 0;
 }
 
-void TField::SetAsBoolean(bool v) { SetData(Coerce(QVariant(v))); }
+void TField::SetAsBoolean(bool v) { SetData(AssignedValue(QVariant(v))); }
 
 TDateTime TField::AsDateTime() const {
   const QVariant v = Value();
@@ -226,7 +226,7 @@ TDateTime TField::AsDateTime() const {
   return v.toDouble();
 }
 
-void TField::SetAsDateTime(TDateTime v) { SetData(Coerce(QVariant(v))); }
+void TField::SetAsDateTime(TDateTime v) { SetData(AssignedValue(QVariant(v))); }
 
 QString TField::Text() const {
   if (OnGetText.Assigned()) {

@@ -5,7 +5,8 @@
 //
 // Every assignment, whatever its form (Text, AsString, AsInteger, Value...),
 // runs the same road: the text or value is converted by the field's type (a
-// conversion error changes nothing) → OnValidate, which sees the new value
+// conversion error changes nothing; a text longer than a text field's Size
+// is cut to it) → OnValidate, which sees the new value
 // through the field itself → the value is stored in the record → OnChange →
 // the data sources are told. An exception before the store leaves the old
 // value and the record as they were.
@@ -123,6 +124,9 @@ public:
   // Like Coerce for values read from a data packet: never raises, keeps the
   // value as it came when it cannot be converted.
   QVariant CoerceLenient(const QVariant& v) const;
+  // Coerce for a value assigned to the field (by code or typed): a text
+  // field also cuts it to Size. Searches compare with Coerce's full value.
+  virtual QVariant AssignedValue(const QVariant& v) const { return Coerce(v); }
   // The storage slot in the dataset's rows (-1 while unbound).
   int Slot() const { return slot_; }
   void SetSlot(int s) { slot_ = s; }

@@ -8,14 +8,15 @@ TFieldDef::~TFieldDef() = default;
 
 TFieldDef::TFieldDef(const TFieldDef& o)
     : Name(o.Name), DataType(o.DataType), Size(o.Size), Precision(o.Precision),
-      Required(o.Required), ReadOnly(o.ReadOnly), InKey(o.InKey), FieldNo(o.FieldNo),
-      children_(o.children_ ? std::make_unique<TFieldDefs>(*o.children_) : nullptr) {}
+      Required(o.Required), ReadOnly(o.ReadOnly), InKey(o.InKey), MasterFields(o.MasterFields),
+      DetailFields(o.DetailFields), FieldNo(o.FieldNo), children_(o.children_ ? std::make_unique<TFieldDefs>(*o.children_) : nullptr) {}
 
 TFieldDef& TFieldDef::operator=(const TFieldDef& o) {
   if (this != &o) {
     TFieldDef copy(o);
     Name = copy.Name; DataType = copy.DataType; Size = copy.Size; Precision = copy.Precision;
     Required = copy.Required; ReadOnly = copy.ReadOnly; InKey = copy.InKey; FieldNo = copy.FieldNo;
+    MasterFields = copy.MasterFields; DetailFields = copy.DetailFields;
     children_ = std::move(copy.children_);
   }
   return *this;
@@ -62,6 +63,8 @@ TFieldDefs TFieldDefs::FromPacket(const QList<TPacketFieldDef>& defs) {
     d.Precision = p.Precision;
     d.ReadOnly = p.ReadOnly;
     d.InKey = p.InKey;
+    d.MasterFields = p.MasterFields;
+    d.DetailFields = p.DetailFields;
     if (!p.Children.isEmpty()) d.ChildDefs() = FromPacket(p.Children);
   }
   return out;
@@ -78,6 +81,8 @@ QList<TPacketFieldDef> TFieldDefs::ToPacket() const {
     p.Required = d.Required;
     p.ReadOnly = d.ReadOnly;
     p.InKey = d.InKey;
+    p.MasterFields = d.MasterFields;
+    p.DetailFields = d.DetailFields;
     if (d.HasChildDefs()) p.Children = d.ChildDefs().ToPacket();
     out << p;
   }

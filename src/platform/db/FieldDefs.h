@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,10 @@ public:
   bool Required = false;
   bool ReadOnly = false;
   bool InKey = false;
+  // For a nested dataset: the master's fields and the detail fields of the
+  // link, pair by pair (see TPacketFieldDef).
+  QStringList MasterFields;
+  QStringList DetailFields;
   // Position among the definitions: the storage slot of the field made from it.
   int FieldNo = 0;
 

@@ -64,11 +64,23 @@ TStringField::TStringField(QObject* owner, TFieldType type) : TField(type, owner
 
 QVariant TStringField::Coerce(const QVariant& v) const {
   if (VarIsBlank(v)) return Null();
-  const QString s = AnyToText(v);
-  if (Size() > 0 && s.size() > Size())
+  return AnyToText(v);
+}
+
+// Preset values and answers stored by code may be longer than the column:
+// they are cut to Size (counted in UTF-16 units, as QString and the edits
+// count), never inside a surrogate pair. A GUID cut short would name
+// another record, so it is refused instead.
+QVariant TStringField::AssignedValue(const QVariant& v) const {
+  const QVariant stored = Coerce(v);
+  const QString s = stored.toString();
+  if (VarIsBlank(stored) || Size() <= 0 || s.size() <= Size()) return stored;
+  if (DataType() == ftGuid)
     throw EConvertError(QStringLiteral("'%1' is too long for field '%2': at most %3 characters are allowed")
                             .arg(s, DisplayName()).arg(Size()));
-  return s;
+  qsizetype cut = Size();
+  if (s.at(cut - 1).isHighSurrogate() && s.at(cut).isLowSurrogate()) --cut;
+  return s.left(cut);
 }
 
 TMemoField::TMemoField(QObject* owner) : TField(ftMemo, owner) {}

@@ -1,6 +1,7 @@
 // The field classes by data type, named and numbered as the component
 // library names them. Each knows its stored form and how text converts:
-//   text (string, fixed char, wide string, memo)   QString, at most Size characters
+//   text (string, fixed char, wide string, memo)   QString; an assigned text longer
+//                                                  than Size characters is cut to Size
 //   small integer, integer, word, auto-increment     int, range-checked
 //   large integer                                    qint64
 //   float, currency, BCD                             double (BCD rounded to Size decimals)
@@ -20,6 +21,7 @@ class TStringField : public TField {
 public:
   explicit TStringField(QObject* owner = nullptr, TFieldType type = ftString);
   QVariant Coerce(const QVariant& v) const override;
+  QVariant AssignedValue(const QVariant& v) const override;
 protected:
   int DefaultWidth() const override { return Size() > 0 ? Size() : 20; }
 };

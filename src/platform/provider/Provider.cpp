@@ -260,6 +260,8 @@ void TProvider::ResolveDetail(int index) {
   c.Def.Name = link.FieldName;
   c.Def.DataType = ftDataSet;
   c.Def.Children = detail.FieldDefs();
+  c.Def.MasterFields = link.MasterFields;
+  c.Def.DetailFields = link.DetailFields;
   c.Detail = index;
   columns_.append(c);
 }

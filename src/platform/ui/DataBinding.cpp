@@ -96,10 +96,25 @@ TField* TDataBinder::FieldOf(const TDataAwareWidget* widget) const {
   return ds->FindField(b->FieldName);
 }
 
+namespace {
+
+// What a text field keeps of an assigned text; 0 for any other field.
+int TextLimit(const TField* f) {
+  if (!f) return 0;
+  switch (f->DataType()) {
+    case ftString: case ftFixedChar: case ftWideString: return qMax(f->Size(), 0);
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 void TDataBinder::Fill(const TBinding& b) {
   TField* f = FieldOf(b.Widget);
   const bool savedFilling = filling_;
   filling_ = true;
+  // Before the text: a smaller limit left from another field would cut it.
+  b.Widget->SetDataMaxLength(TextLimit(f));
   if (!f) {
     b.Widget->ShowFieldValue(Null(), QString());
     b.Widget->SetDataReadOnly(true);
@@ -186,6 +201,12 @@ void TDataBinder::CommitModified() {
 TDBLineEdit::TDBLineEdit(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textEdited, this, [this] { UserEdited(); });
   connect(this, &QLineEdit::editingFinished, this, [this] { EditingDone(); });
+}
+
+void TDBLineEdit::SetDataMaxLength(int chars) {
+  // QLineEdit's own default is its "no limit".
+  constexpr int kUnlimited = 32767;
+  setMaxLength(chars > 0 ? qMin(chars, kUnlimited) : kUnlimited);
 }
 
 void TDBLineEdit::ShowFieldValue(const QVariant& value, const QString& text) {

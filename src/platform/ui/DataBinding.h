@@ -38,6 +38,9 @@ public:
   // The user changed the widget since it was last filled.
   virtual bool UserModified() const = 0;
   virtual void SetDataReadOnly(bool readOnly) = 0;
+  // The most characters the bound field keeps (0: no limit). A widget that
+  // takes typing stops it there, so that nothing typed is cut away unseen.
+  virtual void SetDataMaxLength(int chars) {}
 
   // The binder that fills this widget, set by TDataBinder::Bind.
   TDataBinder* Binder() const { return binder_; }
@@ -94,7 +97,8 @@ private:
 };
 
 // A line edit bound to a field: shows the field's text, and typing then
-// leaving the edit (or Enter) assigns the text to the field.
+// leaving the edit (or Enter) assigns the text to the field. A text field's
+// Size caps what can be typed.
 class TDBLineEdit : public QLineEdit, public TDataAwareWidget {
   Q_OBJECT
 public:
@@ -104,6 +108,7 @@ public:
   QVariant EnteredValue() const override;
   bool UserModified() const override { return userModified_; }
   void SetDataReadOnly(bool readOnly) override { setReadOnly(readOnly); }
+  void SetDataMaxLength(int chars) override;
   // The edit shows an empty field that the user has not touched.
   bool ShowsNull() const { return showsNull_; }
 

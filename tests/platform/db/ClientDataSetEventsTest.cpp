@@ -5,6 +5,7 @@
 
 #include "ClientDataSetFixture.h"
 #include "platform/os/Exceptions.h"
+#include "util/QtPrinters.h"
 
 namespace vantor::test {
 namespace {
@@ -39,7 +40,18 @@ TEST_F(ClientDataSetEventsTest, FireInTheComponentLibrarysOrder) {
        {"BeforePost", "AfterPost"}},
       {"append", [](TClientDataSet* d) { d->Append(); },
        {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
-      {"cancel", [](TClientDataSet* d) { d->Cancel(); }, {"BeforeCancel", "AfterCancel"}},
+      {"cancel the new record", [](TClientDataSet* d) { d->Cancel(); },
+       {"BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll"}},
+      {"edit again", [](TClientDataSet* d) { d->Edit(); }, {"BeforeEdit", "AfterEdit"}},
+      {"cancel the edit", [](TClientDataSet* d) { d->Cancel(); }, {"BeforeCancel", "AfterCancel"}},
+      {"insert to delete", [](TClientDataSet* d) { d->Insert(); },
+       {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
+      {"delete while inserting", [](TClientDataSet* d) { d->Delete(); },
+       {"BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll"}},
+      {"append to leave", [](TClientDataSet* d) { d->Append(); },
+       {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
+      {"scroll gives up the untouched new record", [](TClientDataSet* d) { d->First(); },
+       {"BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll", "BeforeScroll", "AfterScroll"}},
       {"insert", [](TClientDataSet* d) { d->Insert(); },
        {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
       {"post insert",
@@ -66,6 +78,45 @@ TEST_F(ClientDataSetEventsTest, FireInTheComponentLibrarysOrder) {
     s.Run(cds.get());
     EXPECT_EQ(events.Take(), s.Expected) << s.What;
   }
+}
+
+// AfterScroll of a given-up new record is where the program refreshes what
+// depends on the current record: it must find that record back in browse.
+TEST_F(ClientDataSetEventsTest, AfterScrollOfAGivenUpNewRecordSeesTheRecordBefore) {
+  const struct {
+    const char* What;
+    std::function<void(TClientDataSet*)> GiveUp;
+  } ways[] = {
+      {"cancel", [](TClientDataSet* d) { d->Cancel(); }},
+      {"delete", [](TClientDataSet* d) { d->Delete(); }},
+  };
+  cds->Open();
+  for (const auto& w : ways) {
+    cds->SetRecNo(3);
+    cds->Insert();
+    F("ID")->SetAsInteger(42);
+    TDataSetState state = dsInactive;
+    int id = 0;
+    cds->AfterScroll.Set(QStringLiteral("Look"), [&](TDataSet* d) {
+      state = d->State();
+      id = d->FieldByName(QStringLiteral("ID"))->AsInteger();
+    });
+    w.GiveUp(cds.get());
+    cds->AfterScroll.Clear();
+    EXPECT_EQ(state, dsBrowse) << w.What;
+    EXPECT_EQ(id, 3) << w.What;
+    EXPECT_EQ(cds->RecordCount(), 5) << w.What;
+  }
+}
+
+TEST_F(ClientDataSetEventsTest, ARefusingBeforeScrollKeepsTheNewRecord) {
+  cds->Open();
+  cds->Append();
+  F("ID")->SetAsInteger(42);
+  cds->BeforeScroll.Set(QStringLiteral("Refuse"), [](TDataSet*) { Abort(); });
+  EXPECT_THROW(cds->Cancel(), EAbort);
+  EXPECT_EQ(cds->State(), dsInsert);
+  EXPECT_EQ(F("ID")->AsInteger(), 42);
 }
 
 TEST_F(ClientDataSetEventsTest, ARefusingBeforePostKeepsTheRecordInEditState) {

@@ -251,3 +251,36 @@ TEST(DataPacket, MalformedReconcileErrorsAreRefused) {
   };
   for (const TBadCase& c : cases) ExpectRefused(c, [](const QVariant& v) { ReconcileErrorsFromVariant(v); });
 }
+
+// A nested dataset's definition names the fields that tie its rows to the
+// master row; an older definition without them still reads.
+TEST(DataPacket, FieldDefinitionsKeepTheDetailLink) {
+  TPacketFieldDef lines = Field(QStringLiteral("LINES"), ftDataSet);
+  lines.Children = {Field(QStringLiteral("HEADNO"), ftString, 10), Field(QStringLiteral("ITEM"), ftString, 20)};
+  lines.MasterFields = {QStringLiteral("DOCNO")};
+  lines.DetailFields = {QStringLiteral("HEADNO")};
+  const QList<TPacketFieldDef> back =
+      FieldDefsFromVariant(ThroughWire(FieldDefsToVariant({Field(QStringLiteral("DOCNO"), ftString, 10), lines})));
+  ASSERT_EQ(back.size(), 2);
+  EXPECT_EQ(back[1].MasterFields, QStringList{"DOCNO"});
+  EXPECT_EQ(back[1].DetailFields, QStringList{"HEADNO"});
+  EXPECT_TRUE(back[0].MasterFields.isEmpty());
+  const QList<TPacketFieldDef> old = FieldDefsFromVariant(QVariantList{F(QStringLiteral("D"), ftDataSet, kOneInt)});
+  ASSERT_EQ(old.size(), 1);
+  EXPECT_TRUE(old[0].MasterFields.isEmpty() && old[0].DetailFields.isEmpty());
+}
+
+TEST(DataPacket, MalformedDetailLinksAreRefused) {
+  auto field = [](int type, const QVariant& master, const QVariant& detail) {
+    const QVariant children = type == ftDataSet ? kOneInt : QVariant(QVariantList());
+    return QVariantList{QVariant(QVariantList{QStringLiteral("D"), type, 0, 0, 0, children, master, detail})};
+  };
+  const QVariantList a{QStringLiteral("A")};
+  const TBadCase cases[] = {
+      {"link on a plain field", field(ftInteger, a, a), "only a dataset field may have link fields"},
+      {"unpaired", field(ftDataSet, a, QVariantList()), "1 master fields for 0 detail fields"},
+      {"name not text", field(ftDataSet, QVariantList{7}, a), "expected a text"},
+      {"names not an array", field(ftDataSet, QStringLiteral("A"), a), "expected an array"},
+  };
+  for (const TBadCase& c : cases) ExpectRefused(c, [](const QVariant& v) { FieldDefsFromVariant(v); });
+}

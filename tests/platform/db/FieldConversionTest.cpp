@@ -1,6 +1,10 @@
 // Text entered into fields of each type: what is stored, and the error a
-// user sees for bad input — after which the record is as it was.
+// user sees for bad input — after which the record is as it was. Text
+// longer than a text field's Size is cut to it.
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <functional>
 
 #include "ClientDataSetFixture.h"
 #include "platform/os/Exceptions.h"
@@ -74,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         TConversionCase{ftBCD, 2, "1.005", "1.01", nullptr},
         TConversionCase{ftString, 5, "abcde", "abcde", nullptr},
         TConversionCase{ftString, 5, "你好世界呀", "你好世界呀", nullptr},
-        TConversionCase{ftString, 5, "abcdef", nullptr, "is too long for field 'V': at most 5 characters"},
+        TConversionCase{ftString, 5, "abcdef", "abcde", nullptr},
         TConversionCase{ftDate, 0, "2002/03/04", "2002/03/04", nullptr},
         TConversionCase{ftDate, 0, "2002-3-4", "2002/03/04", nullptr},
         TConversionCase{ftDate, 0, "20020304", "2002/03/04", nullptr},
@@ -111,6 +115,106 @@ TEST(FieldConversion, ReadingTextAsANumberNamesTheBadText) {
   EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("S"))->AsFloat(), 12.0);
 }
 
+// Text longer than a text field's Size is cut to it, whichever way it is
+// assigned; Size counts UTF-16 units and a surrogate pair is never split.
+struct TTruncationCase {
+  const char* What;
+  TFieldType Type;
+  int Size;
+  QString Input;
+  QString Stored;
+};
+
+class FieldTruncationTable : public ::testing::TestWithParam<TTruncationCase> {
+protected:
+  void SetUp() override {
+    const TTruncationCase& c = GetParam();
+    ds.FieldDefs().Add(QStringLiteral("V"), c.Type, c.Size);
+    ds.CreateDataSet();
+    field = ds.FieldByName(QStringLiteral("V"));
+  }
+  TClientDataSet ds;
+  TField* field = nullptr;
+};
+
+TEST_P(FieldTruncationTable, EveryAssignmentCutsToSize) {
+  const TTruncationCase& c = GetParam();
+  ASSERT_EQ(field->Size(), c.Size);
+  const std::function<void(TField*, const QString&)> assignments[] = {
+      [](TField* f, const QString& s) { f->SetAsString(s); },
+      [](TField* f, const QString& s) { f->SetValue(s); },
+      [](TField* f, const QString& s) { f->SetText(s); },
+  };
+  ds.Append();
+  for (const auto& assign : assignments) {
+    field->Clear();
+    assign(field, c.Input);
+    EXPECT_EQ(field->AsString(), c.Stored);
+  }
+  ds.Post();
+  EXPECT_EQ(field->AsString(), c.Stored);
+  ds.AppendRecord({c.Input});
+  EXPECT_EQ(field->AsString(), c.Stored);
+}
+
+const QString kCjk = QString::fromUtf8("你好世界呀朋友");
+// U+1F600 and U+20000 each take two UTF-16 units.
+const QString kPairs = QStringLiteral("ab") + QString::fromUcs4(U"\U0001F600\U00020000");
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FieldTruncationTable,
+    ::testing::Values(
+        TTruncationCase{"ASCII", ftString, 5, QStringLiteral("abcdefgh"), QStringLiteral("abcde")},
+        TTruncationCase{"ASCII that fits", ftString, 5, QStringLiteral("abcde"), QStringLiteral("abcde")},
+        TTruncationCase{"fixed char", ftFixedChar, 3, QStringLiteral("ABCD"), QStringLiteral("ABC")},
+        TTruncationCase{"CJK", ftWideString, 5, kCjk, kCjk.left(5)},
+        TTruncationCase{"CJK in a string field", ftString, 2, kCjk, kCjk.left(2)},
+        TTruncationCase{"a pair at the cut", ftWideString, 3, kPairs, kPairs.left(2)},
+        TTruncationCase{"a pair before the cut", ftWideString, 4, kPairs, kPairs.left(4)},
+        TTruncationCase{"a pair after the cut", ftString, 2, kPairs, QStringLiteral("ab")},
+        TTruncationCase{"the second pair at the cut", ftString, 5, kPairs, kPairs.left(4)},
+        TTruncationCase{"size 0 is not limited", ftString, 0, QString(300, QLatin1Char('x')),
+                        QString(300, QLatin1Char('x'))}),
+    [](const ::testing::TestParamInfo<TTruncationCase>& info) {
+      QString name = QString::fromLatin1(info.param.What);
+      name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+      return name.toStdString();
+    });
+
+TEST(FieldTruncation, AGuidTooLongIsRefusedNotCut) {
+  TClientDataSet ds;
+  ds.FieldDefs().Add(QStringLiteral("G"), ftGuid, 38);
+  ds.CreateDataSet();
+  ds.Append();
+  TField* g = ds.FieldByName(QStringLiteral("G"));
+  const QString guid = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
+  g->SetAsString(guid);
+  EXPECT_THROW(g->SetAsString(guid + QLatin1Char('9')), EConvertError);
+  EXPECT_EQ(g->AsString(), guid);
+}
+
+TEST(FieldTruncation, NumbersAssignedToATextFieldAreCutToo) {
+  TClientDataSet ds;
+  ds.FieldDefs().Add(QStringLiteral("S"), ftString, 4);
+  ds.CreateDataSet();
+  ds.Append();
+  ds.FieldByName(QStringLiteral("S"))->SetAsFloat(3.14159);
+  EXPECT_EQ(ds.FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("3.14"));
+  ds.FieldByName(QStringLiteral("S"))->SetAsInteger(1234567);
+  EXPECT_EQ(ds.FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("1234"));
+}
+
+// A search key is compared whole: a longer key does not find the row its
+// first characters name.
+TEST(FieldTruncation, ALongerKeyFindsNothing) {
+  TClientDataSet ds;
+  ds.FieldDefs().Add(QStringLiteral("S"), ftString, 4);
+  ds.CreateDataSet();
+  ds.AppendRecord({QStringLiteral("ABCD")});
+  EXPECT_FALSE(ds.Locate(QStringLiteral("S"), QStringLiteral("ABCDE")));
+  EXPECT_TRUE(ds.Locate(QStringLiteral("S"), QStringLiteral("ABCD")));
+}
+
 class BadInputTest : public TItemsTest {};
 
 TEST_F(BadInputTest, ARefusedEntryLeavesTheRecordAsItWas) {
@@ -120,7 +224,7 @@ TEST_F(BadInputTest, ARefusedEntryLeavesTheRecordAsItWas) {
   const struct {
     const char* Field;
     const char* Text;
-  } bad[] = {{"ID", "abc"}, {"CODE", "much too long text"}, {"DAY", "2002/13/40"}, {"QTY", "1..2"}};
+  } bad[] = {{"ID", "abc"}, {"DAY", "2002/13/40"}, {"QTY", "1..2"}};
   for (const auto& b : bad) {
     const QVariant before = F(b.Field)->Value();
     EXPECT_THROW(F(b.Field)->SetText(QString::fromLatin1(b.Text)), EConvertError) << b.Field;
@@ -134,6 +238,16 @@ TEST_F(BadInputTest, ARefusedEntryLeavesTheRecordAsItWas) {
   EXPECT_EQ(F("CODE")->AsString(), QStringLiteral("C0001"));
   EXPECT_DOUBLE_EQ(F("QTY")->AsFloat(), 1.5);
   EXPECT_EQ(cds->ChangeCount(), 1);
+}
+
+TEST_F(BadInputTest, AnOverLongEntryIsCutNotRefused) {
+  OpenItems(1);
+  cds->Edit();
+  F("CODE")->SetText(QStringLiteral("much too long text"));
+  EXPECT_EQ(F("CODE")->AsString(), QStringLiteral("much too l"));
+  cds->Post();
+  EXPECT_EQ(cds->ChangeCount(), 1);
+  EXPECT_EQ(F("CODE")->AsString(), QStringLiteral("much too l"));
 }
 
 TEST_F(BadInputTest, AssigningOutsideEditStateOrToAReadOnlyFieldIsRefused) {

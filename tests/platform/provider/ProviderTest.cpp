@@ -85,6 +85,9 @@ TEST_P(TProviderTest, MetadataDescribesTypesSizesKeyAndReadOnlyColumns) {
   EXPECT_EQ(lines.DataType, ftDataSet);
   EXPECT_EQ(Names(lines.Children), QStringList({"DOCNO", "LINENO", "ITEM", "QTY", "FLAG"}));
   EXPECT_TRUE(FieldNamed(lines.Children, QStringLiteral("LINENO")).InKey);
+  // The client fills a new line's link fields from these.
+  EXPECT_EQ(lines.MasterFields, QStringList{"DOCNO"});
+  EXPECT_EQ(lines.DetailFields, QStringList{"DOCNO"});
 }
 
 TEST_P(TProviderTest, PacketsOfTwentyWithRestartAndEof) {

@@ -1,5 +1,6 @@
 // The data-aware binding with its plain line edit: filling, typing and
-// leaving, refused entries, null versus empty, read-only fields.
+// leaving, refused entries, null versus empty, read-only fields, and the
+// length a text field keeps.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -98,6 +99,60 @@ TEST_F(BindingLineEditTest, PostTakesWhatWasTypedButNotYetLeft) {
   cds->Post();
   EXPECT_EQ(F("CODE")->AsString(), QStringLiteral("NEWCODE"));
   EXPECT_EQ(cds->State(), dsBrowse);
+}
+
+// QLineEdit's own "no limit".
+constexpr int kUnlimited = 32767;
+
+TEST_F(BindingLineEditTest, TheMaximumLengthFollowsTheBoundField) {
+  EXPECT_EQ(code.maxLength(), 10);  // CODE is text 10
+  EXPECT_EQ(qty.maxLength(), kUnlimited);
+  binder->Bind(&code, QStringLiteral("NAME"));
+  EXPECT_EQ(code.maxLength(), 20);
+  EXPECT_EQ(code.text(), QStringLiteral("Name 1"));
+  binder->Bind(&code, QStringLiteral("QTY"));
+  EXPECT_EQ(code.maxLength(), kUnlimited);
+  binder->Bind(&code, QStringLiteral("CODE"));
+  F("CODE")->SetSize(4);
+  binder->Refresh();
+  EXPECT_EQ(code.maxLength(), 4);
+  cds->Close();
+  EXPECT_EQ(code.maxLength(), kUnlimited);
+  binder->Unbind(&qty);
+  TDBLineEdit fresh;
+  binder->Bind(&fresh, QStringLiteral("NOSUCHFIELD"));
+  EXPECT_EQ(fresh.maxLength(), kUnlimited);
+}
+
+// A text longer than a field's Size would be cut when assigned: the edit
+// refuses the keys beyond it, so what the user sees is what is stored.
+TEST_F(BindingLineEditTest, TypingStopsAtTheFieldsSize) {
+  const struct {
+    const char* Field;
+    QString Typed;
+    QString Kept;
+  } cases[] = {
+      {"CODE", QStringLiteral("ABCDEFGHIJKLMNOP"), QStringLiteral("ABCDEFGHIJ")},
+      {"CODE", QString::fromUtf8("一二三四五六七八九十百千"), QString::fromUtf8("一二三四五六七八九十")},
+      {"NAME", QStringLiteral("A name that is far too long"), QStringLiteral("A name that is far t")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Field);
+    binder->Bind(&code, QString::fromLatin1(c.Field));
+    code.selectAll();
+    // keyClicks knows ASCII keys only: other characters come as key events
+    // that carry their text, as an input method delivers them.
+    for (const QChar ch : c.Typed)
+      if (ch.unicode() < 0x80)
+        QTest::keyClick(&code, ch.toLatin1());
+      else
+        QTest::sendKeyEvent(QTest::Click, &code, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    EXPECT_EQ(code.text(), c.Kept);
+    Leave(code);
+    EXPECT_EQ(F(c.Field)->AsString(), c.Kept);
+    cds->Post();
+  }
+  EXPECT_TRUE(errors.isEmpty());
 }
 
 }  // namespace
