@@ -2,6 +2,7 @@
 // HostObject and OnNotify, CreateForm, SetParams, SetRunMode, SetVisible.
 #include "shell/ShellSession.h"
 
+#include "platform/db/TextCollation.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/os/Exceptions.h"
 #include "platform/ui/DialogHost.h"
@@ -60,6 +61,9 @@ QVariant TShellSession::LoginArray() const {
 
 bool TShellSession::Start() {
   layout_ = LocateSuite();
+  // Lists sort as a reader of the interface language expects, from the
+  // first dataset a program opens.
+  SetCollationLocale(CollationLocaleOfLanguage(layout_.Language));
   TWorkCenterManager::Register();
   if (!Login()) return false;
 

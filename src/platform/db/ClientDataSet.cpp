@@ -10,6 +10,7 @@
 #include "platform/os/Exceptions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace vantor {
@@ -201,25 +202,36 @@ void TClientDataSet::BuildSortKeys() {
   } else {
     names = SplitFieldNames(indexFieldNames_);
   }
+  // The collation is the one in force now: a later change of the locale
+  // reorders this dataset only when its index is built again.
+  std::shared_ptr<const TTextCollator> collators[2];
   for (const QString& n : names) {
     TField* f = FieldByName(n);
     if (f->Slot() < 0 || f->FieldKind() == fkCalculated || f->DataType() == ftDataSet)
       DatabaseError(QStringLiteral("Field '%1' cannot be used in an index").arg(f->DisplayName()));
-    sortKeys_.push_back({f->Slot(), def && def->IsDescending(n), def && def->IsCaseInsensitive(n)});
+    TKeyField key{f->Slot(), KeyKindOf(f->DataType()), def && def->IsDescending(n), nullptr};
+    if (key.Kind == TKeyKind::Text) {
+      const bool caseInsensitive = def && def->IsCaseInsensitive(n);
+      std::shared_ptr<const TTextCollator>& c = collators[caseInsensitive ? 1 : 0];
+      if (!c) c = TTextCollator::Current(caseInsensitive);
+      key.Collator = c;
+    }
+    sortKeys_.push_back(std::move(key));
   }
 }
 
-bool TClientDataSet::RowLess(int a, int b) const {
-  const QVariantList& va = store_->Rows[size_t(a)].Values;
-  const QVariantList& vb = store_->Rows[size_t(b)].Values;
-  for (const TSortKey& k : sortKeys_) {
-    const QVariant& x = k.Slot < va.size() ? va.at(k.Slot) : QVariant();
-    const QVariant& y = k.Slot < vb.size() ? vb.at(k.Slot) : QVariant();
-    int c = CompareStored(x, y, k.CaseInsensitive);
-    if (k.Descending) c = -c;
-    if (c != 0) return c < 0;
-  }
-  return false;
+std::string TClientDataSet::RowKey(int storeRow, size_t fields) const {
+  std::string key;
+  AppendRowKey(sortKeys_, fields, store_->Rows[size_t(storeRow)].Values, key);
+  return key;
+}
+
+size_t TClientDataSet::UpperBound(int storeRow) const {
+  const TKeyProbe probe(sortKeys_, sortKeys_.size(), RowKey(storeRow, sortKeys_.size()));
+  const auto it = std::upper_bound(view_.begin(), view_.end(), storeRow, [&](int, int r) {
+    return probe.CompareRow(store_->Rows[size_t(r)].Values) > 0;
+  });
+  return size_t(it - view_.begin());
 }
 
 void TClientDataSet::RebuildView() {
@@ -232,8 +244,7 @@ void TClientDataSet::RebuildView() {
     if (Filtered() && !AcceptRow(rec.Values)) continue;
     view_.push_back(r);
   }
-  if (!sortKeys_.empty())
-    std::stable_sort(view_.begin(), view_.end(), [this](int a, int b) { return RowLess(a, b); });
+  SortRowsByKey(sortKeys_, store_->Rows, view_);
   Touch();
 }
 
@@ -253,12 +264,28 @@ void TClientDataSet::AppendToView(size_t firstNewRow) {
     }
     return;
   }
-  auto less = [this](int a, int b) { return RowLess(a, b); };
-  std::stable_sort(fresh.begin(), fresh.end(), less);
-  std::vector<int> merged;
-  merged.reserve(view_.size() + fresh.size());
-  std::merge(view_.begin(), view_.end(), fresh.begin(), fresh.end(), std::back_inserter(merged), less);
-  view_.swap(merged);
+  // Many new rows are sorted in with the rest; a few find their places by
+  // binary search, without computing the key of every row in view. Either
+  // way a new row follows the rows already there with an equal key.
+  if (fresh.size() * 16 >= view_.size()) {
+    view_.insert(view_.end(), fresh.begin(), fresh.end());
+    SortRowsByKey(sortKeys_, store_->Rows, view_);
+  } else {
+    SortRowsByKey(sortKeys_, store_->Rows, fresh);
+    std::vector<size_t> places;
+    places.reserve(fresh.size());
+    for (int r : fresh) places.push_back(UpperBound(r));
+    std::vector<int> merged;
+    merged.reserve(view_.size() + fresh.size());
+    size_t from = 0;
+    for (size_t i = 0; i < fresh.size(); ++i) {
+      merged.insert(merged.end(), view_.begin() + from, view_.begin() + places[i]);
+      merged.push_back(fresh[i]);
+      from = places[i];
+    }
+    merged.insert(merged.end(), view_.begin() + from, view_.end());
+    view_.swap(merged);
+  }
   Touch();
 }
 
@@ -307,9 +334,7 @@ int TClientDataSet::PlaceRow(int storeRow, int wantedPos, bool inserting) {
   }
   int pos;
   if (!sortKeys_.empty()) {
-    pos = int(std::upper_bound(view_.begin(), view_.end(), storeRow,
-                               [this](int a, int b) { return RowLess(a, b); }) -
-              view_.begin());
+    pos = int(UpperBound(storeRow));
   } else {
     const int size = int(view_.size());
     pos = inserting ? qBound(0, wantedPos, size) : (old >= 0 ? qMin(old, size) : size);
@@ -371,17 +396,57 @@ void TClientDataSet::InternalCancel() { pendingDetails_.clear(); }
 
 namespace {
 
-QString KeyText(const QVariant& v) {
-  if (VarIsBlank(v)) return QStringLiteral("\x01");
+// Locate's exact match compares values by kind: text, truth, bytes or
+// number (any numeric type, by value). The scan and the hash must agree.
+enum class TMatchKind { Blank, Text, Bool, Bytes, Number };
+
+TMatchKind MatchKind(const QVariant& v) {
+  if (VarIsBlank(v)) return TMatchKind::Blank;
   switch (v.typeId()) {
-    case QMetaType::QString: return QLatin1Char('S') + v.toString();
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("B1") : QStringLiteral("B0");
-    case QMetaType::QByteArray: return QLatin1Char('X') + QString::fromLatin1(v.toByteArray().toHex());
+    case QMetaType::Bool: return TMatchKind::Bool;
+    case QMetaType::QByteArray: return TMatchKind::Bytes;
     case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double: case QMetaType::UInt:
     case QMetaType::ULongLong:
-      return QLatin1Char('N') + QString::number(v.toDouble(), 'g', 17);
+      return TMatchKind::Number;
+    default: return TMatchKind::Text;
+  }
+}
+
+// -0 and 0 are the same key.
+double KeyNumber(const QVariant& v) { return v.toDouble() + 0.0; }
+
+QString KeyText(const QVariant& v) {
+  switch (MatchKind(v)) {
+    case TMatchKind::Blank: return QStringLiteral("\x01");
+    case TMatchKind::Bool: return v.toBool() ? QStringLiteral("B1") : QStringLiteral("B0");
+    case TMatchKind::Bytes: return QLatin1Char('X') + QString::fromLatin1(v.toByteArray().toHex());
+    case TMatchKind::Number: return QLatin1Char('N') + QString::number(KeyNumber(v), 'g', 17);
     default: return QLatin1Char('S') + v.toString();
   }
+}
+
+// KeyText(a) == KeyText(b), without making either text.
+bool SameKey(const QVariant& a, const QVariant& b) {
+  const TMatchKind kind = MatchKind(a);
+  if (kind != MatchKind(b)) return false;
+  switch (kind) {
+    case TMatchKind::Blank: return true;
+    case TMatchKind::Bool: return a.toBool() == b.toBool();
+    case TMatchKind::Bytes: return a.toByteArray() == b.toByteArray();
+    case TMatchKind::Number: {
+      const double x = KeyNumber(a), y = KeyNumber(b);
+      return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    default:
+      if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
+      return a.toString() == b.toString();
+  }
+}
+
+const QVariant& SlotValue(const QVariantList& values, int slot) {
+  static const QVariant null;
+  return slot >= 0 && slot < values.size() ? values.at(slot) : null;
 }
 
 }  // namespace
@@ -389,54 +454,74 @@ QString KeyText(const QVariant& v) {
 std::optional<int> TClientDataSet::BinarySearch(const QList<TField*>& fields, const QVariantList& values) const {
   const int k = int(fields.size());
   if (sortKeys_.empty() || k > int(sortKeys_.size())) return std::nullopt;
-  QVariantList probe;
+  std::string key;
   for (int i = 0; i < k; ++i) {
-    const TSortKey& key = sortKeys_[size_t(i)];
-    if (key.CaseInsensitive) return std::nullopt;
+    const TKeyField& sortKey = sortKeys_[size_t(i)];
     int at = -1;
     for (int j = 0; j < k; ++j)
-      if (fields.at(j)->Slot() == key.Slot) at = j;
+      if (fields.at(j)->Slot() == sortKey.Slot) at = j;
     if (at < 0) return std::nullopt;
-    probe << fields.at(at)->CoerceLenient(values.at(at));
+    AppendValueKey(sortKey, fields.at(at)->CoerceLenient(values.at(at)), key);
   }
-  auto rowBelowProbe = [&](int r, const QVariantList& p) {
-    const QVariantList& v = store_->Rows[size_t(r)].Values;
-    for (int i = 0; i < k; ++i) {
-      const TSortKey& key = sortKeys_[size_t(i)];
-      int c = CompareStored(key.Slot < v.size() ? v.at(key.Slot) : QVariant(), p.at(i), false);
-      if (key.Descending) c = -c;
-      if (c != 0) return c < 0;
-    }
-    return false;
-  };
-  const auto it = std::lower_bound(view_.begin(), view_.end(), probe, rowBelowProbe);
-  if (it == view_.end()) return -1;
-  const QVariantList& v = store_->Rows[size_t(*it)].Values;
-  for (int i = 0; i < k; ++i) {
-    const int s = fields.at(i)->Slot();
-    if (!MatchesValue(s < v.size() ? v.at(s) : QVariant(), values.at(i), {})) return -1;
+  const TKeyProbe probe(sortKeys_, size_t(k), std::move(key));
+  auto it = std::lower_bound(view_.begin(), view_.end(), 0, [&](int r, int) {
+    return probe.CompareRow(store_->Rows[size_t(r)].Values) < 0;
+  });
+  // Equal keys need not be equal values: text that differs only in case
+  // under a case-insensitive field, or in what the collation ignores. The
+  // first row of the run that matches is the first match in the view.
+  for (; it != view_.end(); ++it) {
+    const QVariantList& v = store_->Rows[size_t(*it)].Values;
+    if (probe.CompareRow(v) != 0) break;
+    bool all = true;
+    for (int i = 0; i < k && all; ++i)
+      all = MatchesValue(SlotValue(v, fields.at(i)->Slot()), values.at(i), {});
+    if (all) return int(it - view_.begin());
   }
-  return int(it - view_.begin());
+  return -1;
 }
 
+int TClientDataSet::ScanSearch(const QList<TField*>& fields, const QVariantList& probe) const {
+  for (size_t pos = 0; pos < view_.size(); ++pos) {
+    const QVariantList& v = store_->Rows[size_t(view_[pos])].Values;
+    bool all = true;
+    for (int i = 0; i < fields.size() && all; ++i) all = SameKey(SlotValue(v, fields.at(i)->Slot()), probe.at(i));
+    if (all) return int(pos);
+  }
+  return -1;
+}
+
+void TClientDataSet::BuildHash(const QList<TField*>& fields) {
+  hash_.clear();
+  hash_.reserve(qsizetype(view_.size()));
+  for (size_t pos = 0; pos < view_.size(); ++pos) {
+    const QVariantList& v = store_->Rows[size_t(view_[pos])].Values;
+    QString key;
+    for (TField* f : fields) key += KeyText(SlotValue(v, f->Slot())) + QChar(0x1f);
+    if (!hash_.contains(key)) hash_.insert(key, int(pos));
+  }
+  hashBuilt_ = true;
+}
+
+// A first search of some fields scans the view: a hash costs several scans
+// and pays only when the same fields are searched again before the rows
+// change, as a loop over another table's keys does.
 int TClientDataSet::HashSearch(const QList<TField*>& fields, const QVariantList& values) {
   QString fieldKey;
   for (TField* f : fields) fieldKey += QString::number(f->Slot()) + QLatin1Char(';');
+  QVariantList probe;
+  for (int i = 0; i < fields.size(); ++i) probe << fields.at(i)->CoerceLenient(values.at(i));
   if (fieldKey != hashFields_ || hashVersion_ != version_) {
     hash_.clear();
-    hash_.reserve(qsizetype(view_.size()));
-    for (size_t pos = 0; pos < view_.size(); ++pos) {
-      const QVariantList& v = store_->Rows[size_t(view_[pos])].Values;
-      QString key;
-      for (TField* f : fields) key += KeyText(f->Slot() < v.size() ? v.at(f->Slot()) : QVariant()) + QChar(0x1f);
-      if (!hash_.contains(key)) hash_.insert(key, int(pos));
-    }
+    hashBuilt_ = false;
     hashFields_ = fieldKey;
     hashVersion_ = version_;
+    return ScanSearch(fields, probe);
   }
-  QString probe;
-  for (int i = 0; i < fields.size(); ++i) probe += KeyText(fields.at(i)->CoerceLenient(values.at(i))) + QChar(0x1f);
-  return hash_.value(probe, -1);
+  if (!hashBuilt_) BuildHash(fields);
+  QString probeText;
+  for (const QVariant& v : probe) probeText += KeyText(v) + QChar(0x1f);
+  return hash_.value(probeText, -1);
 }
 
 int TClientDataSet::FindRow(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options) {

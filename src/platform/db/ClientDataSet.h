@@ -10,9 +10,12 @@
 // Order: the visible rows are a permutation of the stored rows, sorted with
 // a stable sort on the index fields (IndexFieldNames, or the IndexDefs entry
 // named by IndexName, descending per field as the definition says). Changing
-// the index keeps the current record current. Locate on a prefix of the
-// index fields uses binary search; other exact searches use a hash of the
-// key values made once per change of the rows; nothing scans quadratically.
+// the index keeps the current record current. Text sorts by the collation
+// of the interface language (TextCollation.h); every order and search of
+// the index compares the same byte keys (SortKeys.h). Locate on a prefix of
+// the index fields uses binary search; another exact search scans once, and
+// when the same fields are searched again before the rows change, answers
+// from a hash of their values; nothing scans quadratically.
 //
 // Nested datasets: a detail TClientDataSet whose DataSetField is a dataset
 // field of this one shows the detail rows of the current master row. Its
@@ -25,11 +28,13 @@
 #include <QPointer>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/IndexDefs.h"
 #include "platform/db/RowStore.h"
+#include "platform/db/SortKeys.h"
 
 namespace vantor {
 
@@ -138,12 +143,6 @@ protected:
   int FindRow(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options) override;
 
 private:
-  struct TSortKey {
-    int Slot;
-    bool Descending;
-    bool CaseInsensitive;
-  };
-
   bool IsNested() const { return dataSetField_ != nullptr; }
   QVariant CheckedAppServer() const;
   void OpenFromProvider();
@@ -157,7 +156,10 @@ private:
   // index and view
   void BuildSortKeys();
   void RebuildView();
-  bool RowLess(int a, int b) const;
+  // The key of a stored row's first `fields` index fields.
+  std::string RowKey(int storeRow, size_t fields) const;
+  // The view position after every row whose key is not above the stored row's.
+  size_t UpperBound(int storeRow) const;
   void ChangeIndex(const QString& fieldNames, const QString& indexName);
   void ApplyIndexChange();
   int PosOfRow(int storeRow) const;
@@ -171,6 +173,8 @@ private:
   // nothing when the active index cannot answer for these fields.
   std::optional<int> BinarySearch(const QList<TField*>& fields, const QVariantList& values) const;
   int HashSearch(const QList<TField*>& fields, const QVariantList& values);
+  int ScanSearch(const QList<TField*>& fields, const QVariantList& probe) const;
+  void BuildHash(const QList<TField*>& fields);
   void Touch() { ++version_; posDirty_ = true; }
 
   // nested
@@ -205,14 +209,16 @@ private:
   mutable std::vector<int> posOf_;
   mutable bool posDirty_ = true;
   quint64 version_ = 0;
-  std::vector<TSortKey> sortKeys_;
+  TKeyFields sortKeys_;
   TIndexDefs indexDefs_;
   QString indexFieldNames_;
   QString indexName_;
 
-  // exact-match search cache: key field list → key text → first visible row
+  // exact-match search cache: key field list → key text → first visible row,
+  // built on the second search of the same fields at the same version
   QString hashFields_;
   quint64 hashVersion_ = 0;
+  bool hashBuilt_ = false;
   QHash<QString, int> hash_;
 
   // nested

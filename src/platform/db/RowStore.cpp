@@ -3,6 +3,7 @@
 
 #include "platform/db/DateTimeText.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/db/TextCollation.h"
 #include "platform/variant/Variants.h"
 
 #include <algorithm>
@@ -283,12 +284,12 @@ int CompareStored(const QVariant& a, const QVariant& b, bool caseInsensitive) {
   const bool an = VarIsBlank(a), bn = VarIsBlank(b);
   if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
   const int ta = a.typeId(), tb = b.typeId();
-  if (ta == QMetaType::QString && tb == QMetaType::QString) {
-    const int c = a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-  }
-  if (ta == QMetaType::Int && tb == QMetaType::Int) {
-    const int x = a.toInt(), y = b.toInt();
+  if (ta == QMetaType::QString && tb == QMetaType::QString)
+    return TTextCollator::Current(caseInsensitive)
+        ->Compare(*static_cast<const QString*>(a.constData()), *static_cast<const QString*>(b.constData()));
+  const auto integral = [](int t) { return t == QMetaType::Int || t == QMetaType::LongLong; };
+  if (integral(ta) && integral(tb)) {
+    const qlonglong x = a.toLongLong(), y = b.toLongLong();
     return x < y ? -1 : (x > y ? 1 : 0);
   }
   if (ta == QMetaType::QByteArray && tb == QMetaType::QByteArray) {

@@ -110,8 +110,9 @@ TRowStoreRef StoreFromPacketRows(const TFieldDefs& defs, const QVariant& rows);
 // Loads packet rows into a store; nested columns become detail stores.
 void LoadPacketRows(TRowStore& store, const TFieldDefs& defs, const QList<QVariantList>& rows);
 
-// Orders two stored values: Null first, then by value; text by code point,
-// or ignoring case.
+// Orders two stored values: Null first, then by value; text by the
+// collation of the current collation locale (TextCollation.h), ignoring case
+// at secondary strength. Values of one type order as a dataset's index does.
 int CompareStored(const QVariant& a, const QVariant& b, bool caseInsensitive);
 
 }  // namespace vantor
