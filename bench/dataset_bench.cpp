@@ -1,11 +1,14 @@
 // Cost of the dataset engine against plain SQLite on the same file, in the
 // same run: open and fetch every row through the in-process provider, sort by
-// a second field, locate the last key, apply 1,000 inserts. Sort and locate
-// are also run at a tenth of the rows to show how they grow.
+// a second field, locate the last key, apply 1,000 inserts. The sort and the
+// first locate are also run at ten times the rows to show how they grow: an
+// n log n sort grows 10 * log(10n) / log(n) times, 12x from 100,000 rows.
 //
 //   dataset_bench [--rows N]
+#include "BenchReport.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/TextCollation.h"
 #include "platform/provider/ProviderAppServer.h"
 #include "platform/provider/SqlBackend.h"
 #include "platform/dispatch/Dispatch.h"
@@ -13,8 +16,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <vector>
 
@@ -27,6 +32,22 @@ double TimeMs(const std::function<void()>& work) {
   t.start();
   work();
   return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The machine is shared: the median of five runs, each after its setup.
+double MedianMs(const std::function<void()>& setup, const std::function<void()>& work) {
+  std::vector<double> runs;
+  for (int i = 0; i < 5; ++i) {
+    setup();
+    runs.push_back(TimeMs(work));
+  }
+  std::sort(runs.begin(), runs.end());
+  return runs[2];
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 QString Code(int i) { return QStringLiteral("K%1").arg(i, 8, 10, QLatin1Char('0')); }
@@ -107,47 +128,106 @@ double PlainInsertsMs(const QString& file, int from, int count) {
 
 struct TEngineFigures {
   double Fetch = 0, Sort = 0, Locate = 0, Apply = 0;
+  double LocateAgain = 0, LocateLater = 0, SortZh = 0;
 };
 
-TEngineFigures RunEngine(const QString& file, int rows, bool withApply) {
+// A dataset open on the provider of a fixture file.
+struct TEngine {
+  std::shared_ptr<TSqlBackend> Backend;
+  TDispatchRef Server;
+  TClientDataSet Cds;
+  int Rows = 0;
+};
+
+std::unique_ptr<TEngine> OpenEngine(const QString& file, int rows, double& fetchMs) {
+  auto e = std::make_unique<TEngine>();
   TSqlConnectParams params;
   params.Database = file;
-  std::shared_ptr<TSqlBackend> backend(TSqlBackend::Create(params));
-  backend->Open();
-  auto server = TDispatchRef(new TProviderAppServer(backend));
-  auto* app = static_cast<TProviderAppServer*>(server.data());
+  e->Backend = TSqlBackend::Create(params);
+  e->Backend->Open();
+  e->Server = TDispatchRef(new TProviderAppServer(e->Backend));
   TProviderDef def;
   def.Table = QStringLiteral("FIX");
-  app->AddProvider(QStringLiteral("pvdFix"), def);
-
-  TClientDataSet cds;
-  cds.SetAppServer(VarFromDispatch(server));
-  cds.SetProviderName(QStringLiteral("pvdFix"));
-  cds.SetPacketRecords(-1);
-  TEngineFigures f;
-  f.Fetch = TimeMs([&] { cds.Open(); });
-  if (cds.RecordCount() != rows) {
-    std::fprintf(stderr, "fetched %d rows, expected %d\n", cds.RecordCount(), rows);
+  static_cast<TProviderAppServer*>(e->Server.data())->AddProvider(QStringLiteral("pvdFix"), def);
+  e->Cds.SetAppServer(VarFromDispatch(e->Server));
+  e->Cds.SetProviderName(QStringLiteral("pvdFix"));
+  e->Cds.SetPacketRecords(-1);
+  e->Rows = rows;
+  fetchMs = TimeMs([&] { e->Cds.Open(); });
+  if (e->Cds.RecordCount() != rows) {
+    std::fprintf(stderr, "fetched %d rows, expected %d\n", e->Cds.RecordCount(), rows);
     std::exit(1);
   }
-  f.Sort = TimeMs([&] { cds.SetIndexFieldNames(QStringLiteral("NAME")); });
-  f.Locate = TimeMs([&] {
-    if (!cds.Locate(QStringLiteral("CODE"), Code(rows - 1))) std::exit(1);
-  });
-  if (withApply) {
-    cds.SetIndexFieldNames(QString());
-    for (int i = rows; i < rows + 1000; ++i) {
-      cds.Append();
-      cds.FieldByName(QStringLiteral("CODE"))->SetAsString(Code(i));
-      cds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("新增"));
-      cds.FieldByName(QStringLiteral("QTY"))->SetAsFloat(1.0);
-      cds.FieldByName(QStringLiteral("FLAG"))->SetAsInteger(1);
-      cds.Post();
-    }
-    f.Apply = TimeMs([&] {
-      if (cds.ApplyUpdates(0) != 0) std::exit(1);
-    });
+  return e;
+}
+
+void SortByName(TEngine& e, std::vector<double>& times) {
+  e.Cds.SetIndexFieldNames(QString());
+  times.push_back(TimeMs([&] { e.Cds.SetIndexFieldNames(QStringLiteral("NAME")); }));
+}
+
+// The last code while sorted by NAME, as a first search of CODE: another
+// key set searched before makes the next CODE search a first one again.
+void FirstLocate(TEngine& e, std::vector<double>& times) {
+  e.Cds.Locate(QStringLiteral("FLAG"), 1);
+  times.push_back(TimeMs([&] {
+    if (!e.Cds.Locate(QStringLiteral("CODE"), Code(e.Rows - 1))) std::exit(1);
+  }));
+}
+
+// Sort and first locate at both sizes, in alternating rounds so that the
+// load of a shared machine weighs on both sizes alike; medians of five.
+void MeasureGrowth(TEngine& small, TEngine& large, TEngineFigures& s, TEngineFigures& l) {
+  std::vector<double> sortS, sortL, locateS, locateL;
+  for (int round = 0; round < 5; ++round) {
+    SortByName(small, sortS);
+    SortByName(large, sortL);
   }
+  for (int round = 0; round < 5; ++round) {
+    FirstLocate(small, locateS);
+    FirstLocate(large, locateL);
+  }
+  s.Sort = Median(sortS);
+  l.Sort = Median(sortL);
+  s.Locate = Median(locateS);
+  l.Locate = Median(locateL);
+}
+
+// After a first search of CODE: the second (which builds the hash), a later one.
+void LaterLocates(TEngine& e, TEngineFigures& f) {
+  f.LocateAgain = TimeMs([&] {
+    if (!e.Cds.Locate(QStringLiteral("CODE"), Code(e.Rows / 2))) std::exit(1);
+  });
+  f.LocateLater = TimeMs([&] {
+    if (!e.Cds.Locate(QStringLiteral("CODE"), Code(e.Rows / 3))) std::exit(1);
+  });
+}
+
+TEngineFigures RunEngine(const QString& file, const QString& largeFile, int rows, TEngineFigures& l) {
+  TEngineFigures f;
+  std::unique_ptr<TEngine> e = OpenEngine(file, rows, f.Fetch);
+  {
+    std::unique_ptr<TEngine> large = OpenEngine(largeFile, rows * 10, l.Fetch);
+    MeasureGrowth(*e, *large, f, l);
+  }
+  LaterLocates(*e, f);
+  SetCollationLocale(QStringLiteral("zh_CN"));
+  f.SortZh = MedianMs([&] { e->Cds.SetIndexFieldNames(QString()); },
+                      [&] { e->Cds.SetIndexFieldNames(QStringLiteral("NAME")); });
+  SetCollationLocale(QString());
+  TClientDataSet& cds = e->Cds;
+  cds.SetIndexFieldNames(QString());
+  for (int i = rows; i < rows + 1000; ++i) {
+    cds.Append();
+    cds.FieldByName(QStringLiteral("CODE"))->SetAsString(Code(i));
+    cds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("新增"));
+    cds.FieldByName(QStringLiteral("QTY"))->SetAsFloat(1.0);
+    cds.FieldByName(QStringLiteral("FLAG"))->SetAsInteger(1);
+    cds.Post();
+  }
+  f.Apply = TimeMs([&] {
+    if (cds.ApplyUpdates(0) != 0) std::exit(1);
+  });
   return f;
 }
 
@@ -162,14 +242,14 @@ int main(int argc, char** argv) {
 
   QTemporaryDir dir;
   const QString big = dir.filePath(QStringLiteral("big.db"));
-  const QString small = dir.filePath(QStringLiteral("small.db"));
+  const QString large = dir.filePath(QStringLiteral("large.db"));
   CreateFixture(big, rows);
-  CreateFixture(small, rows / 10);
+  CreateFixture(large, rows * 10);
 
   const double plainFetch = PlainQueryMs(big, "SELECT CODE, NAME, QTY, FLAG FROM FIX");
   const double plainSort = PlainQueryMs(big, "SELECT CODE, NAME, QTY, FLAG FROM FIX ORDER BY NAME");
-  const TEngineFigures e = RunEngine(big, rows, true);
-  const TEngineFigures s = RunEngine(small, rows / 10, false);
+  TEngineFigures l;
+  const TEngineFigures e = RunEngine(big, large, rows, l);
   const double plainApply = PlainInsertsMs(big, rows + 1000, 1000);
 
   std::printf("rows: %d\n", rows);
@@ -177,10 +257,18 @@ int main(int argc, char** argv) {
               plainFetch, e.Fetch / plainFetch);
   std::printf("sort by NAME: engine %8.1f ms  plain ORDER BY %6.1f ms  ratio %.2f\n", e.Sort, plainSort,
               e.Sort / plainSort);
+  std::printf("sort by NAME, zh_CN collation: %8.1f ms\n", e.SortZh);
   std::printf("apply 1000:   engine %8.1f ms  plain inserts %7.1f ms  ratio %.2f (target <= 2)\n", e.Apply,
               plainApply, e.Apply / plainApply);
-  std::printf("locate last:  engine %8.3f ms\n", e.Locate);
-  std::printf("growth for 10x rows: sort %.1fx, locate %.1fx (target <= ~12x)\n", e.Sort / s.Sort,
-              e.Locate / qMax(s.Locate, 1e-3));
+  std::printf("locate last:  engine %8.3f ms first, %8.3f ms second (builds the hash), %8.3f ms later\n",
+              e.Locate, e.LocateAgain, e.LocateLater);
+  char detail[160];
+  std::snprintf(detail, sizeof detail, "%.1f ms at %d rows vs %.1f ms at %d", l.Sort, rows * 10, e.Sort, rows);
+  vantor::bench::ReportTarget("sort by NAME, growth for 10x rows", l.Sort / e.Sort, 12, detail);
+  std::snprintf(detail, sizeof detail, "%.2f ms at %d rows vs %.2f ms at %d", l.Locate, rows * 10, e.Locate,
+                rows);
+  vantor::bench::ReportTarget("first locate, growth for 10x rows", l.Locate / qMax(e.Locate, 1e-3), 12, detail);
+  std::snprintf(detail, sizeof detail, "%.1f ms vs %.1f ms, %d rows", e.Sort, plainSort, rows);
+  vantor::bench::ReportTarget("sort by NAME vs plain ORDER BY NAME", e.Sort / plainSort, 1, detail);
   return 0;
 }
