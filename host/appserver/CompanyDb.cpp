@@ -1,7 +1,6 @@
 // Company database access shared by the server objects.
 #include "appserver/CompanyDb.h"
 
-#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -50,18 +49,29 @@ QList<QVariantList> TCompanyDb::ClientSelect(const QString& sql) {
   return SelectOnce(rewritten);
 }
 
-QList<QVariantList> TCompanyDb::Select(const QString& sql, const QVariantList& params) {
-  QVariantList bound;
-  const QString positional = ExpandPlaceholders(sql, params, bound);
-  std::shared_ptr<QSqlQuery>& q = statements_[positional];
-  if (statements_.size() > 256) {  // a bound on what one connection keeps
-    statements_.clear();
-    return SelectOnce(sql, params);
+// A bound on what one connection keeps; the server's own SQL is a few dozen
+// texts.
+constexpr int kMaxKeptStatements = 256;
+
+const TPlaceholderPlan& TCompanyDb::Plan(const QString& sql) {
+  auto it = plans_.constFind(sql);
+  if (it == plans_.constEnd()) {
+    if (plans_.size() >= kMaxKeptStatements) plans_.clear();
+    it = plans_.insert(sql, PlanPlaceholders(sql));
   }
+  return *it;
+}
+
+QList<QVariantList> TCompanyDb::Select(const QString& sql, const QVariantList& params) {
+  const TPlaceholderPlan plan = Plan(sql);
+  const QVariantList bound = BindPlaceholders(plan, params);
+  const QString& positional = plan.Positional;
+  if (!statements_.contains(positional) && statements_.size() >= kMaxKeptStatements) statements_.clear();
+  std::shared_ptr<QSqlQuery>& q = statements_[positional];
   QList<QVariantList> rows;
   if (backend_->Kind() != bkSqlite) CheckPgClientSql(positional);
   // The guard stays on while the statement runs: SQLite prepares it again
-  // when the schema changed.
+  // when the schema changed, and the guard judges it again then.
   TReadGuard guard(*backend_);
   try {
     if (!q) {
@@ -83,18 +93,6 @@ QList<QVariantList> TCompanyDb::Select(const QString& sql, const QVariantList& p
 
 QList<QVariantList> TCompanyDb::SelectOnce(const QString& sql, const QVariantList& params) {
   return GuardedSelect(*backend_, sql, params);
-}
-
-bool TCompanyDb::CachedRows(const QString& key, QList<QVariantList>& rows) {
-  const auto it = cache_.constFind(key);
-  if (it == cache_.constEnd() || QDateTime::currentMSecsSinceEpoch() - it->At > 30000) return false;
-  rows = it->Rows;
-  return true;
-}
-
-void TCompanyDb::CacheRows(const QString& key, const QList<QVariantList>& rows) {
-  if (cache_.size() > 1000) cache_.clear();
-  cache_.insert(key, {rows, QDateTime::currentMSecsSinceEpoch()});
 }
 
 QVariant TCompanyDb::SelectValue(const QString& sql, const QVariantList& params) {

@@ -48,23 +48,17 @@ public:
   // A server message with its "%s" filled in order from args.
   QString ServerMessage(const QString& code, const QStringList& args);
 
-  // Rows read from the catalogue tables, by the reader's key, kept for a
-  // short while: catalogue rows change only when an administrator edits
-  // them, and every check would otherwise read one first.
-  bool CachedRows(const QString& key, QList<QVariantList>& rows);
-  void CacheRows(const QString& key, const QList<QVariantList>& rows);
+  // How a text of the server's own SQL binds its placeholders, made once per
+  // text on this connection.
+  const TPlaceholderPlan& Plan(const QString& sql);
 
 private:
   QString name_;
   std::unique_ptr<TSqlBackend> backend_;
   std::unique_ptr<TDialectContext> dialect_;
-  // Declared after the connection, so that they go first.
+  // Declared after the connection, so that they go first. By positional text.
   QHash<QString, std::shared_ptr<QSqlQuery>> statements_;
-  struct TCached {
-    QList<QVariantList> Rows;
-    qint64 At = 0;
-  };
-  QHash<QString, TCached> cache_;
+  QHash<QString, TPlaceholderPlan> plans_;  // by the text as the caller wrote it
 };
 
 class TCompanyDbPool {

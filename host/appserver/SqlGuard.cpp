@@ -4,6 +4,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QVarLengthArray>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -19,6 +20,15 @@ namespace vantor {
 namespace {
 
 thread_local QString lastDenial;
+
+// The connections of this thread on which a TReadGuard lives now, innermost
+// last. An authorizer whose argument is its connection judges only while
+// that connection is here; one without an argument judges always.
+thread_local QVarLengthArray<sqlite3*, 4> guardedNow;
+
+bool Judging(void* connection) {
+  return !connection || guardedNow.contains(static_cast<sqlite3*>(connection));
+}
 
 std::atomic<int> maxLength{TClientSqlLimits().MaxLength};
 std::atomic<int> timeLimitMs{TClientSqlLimits().TimeLimitMs};
@@ -84,7 +94,8 @@ QString ActionName(int action, const char* a) {
   }
 }
 
-int Authorize(void*, int action, const char* a, const char* b, const char* schema, const char*) {
+int Authorize(void* connection, int action, const char* a, const char* b, const char* schema, const char*) {
+  if (!Judging(connection)) return SQLITE_OK;  // the server's own statement
   switch (action) {
   case SQLITE_SELECT:
   case SQLITE_RECURSIVE:
@@ -136,19 +147,30 @@ int ClientSqlTimeLeftMs() {
 }
 
 TReadGuard::TReadGuard(TSqlBackend& backend) {
-  if (IsSqlite(backend))
-    Install(WriterHandle(backend));
-  else
+  if (!IsSqlite(backend)) {
     pg_ = std::make_unique<TPgReadScope>(backend);
+    return;
+  }
+  TSqliteBackend& sqlite = dynamic_cast<TSqliteBackend&>(backend);
+  sqlite3* db = sqlite.Handle();
+  if (db && !sqlite.WriterAuthorizerKept()) {
+    sqlite3_set_authorizer(db, Authorize, db);
+    sqlite.KeepWriterAuthorizer();
+  }
+  Install(db);
 }
 
-TReadGuard::TReadGuard(sqlite3* db) { Install(db); }
+TReadGuard::TReadGuard(sqlite3* db) {
+  if (db) sqlite3_set_authorizer(db, Authorize, db);
+  ownsAuthorizer_ = true;
+  Install(db);
+}
 
 void TReadGuard::Install(sqlite3* db) {
   db_ = db;
   if (!db_) throw EDatabaseError(QStringLiteral("The SQL guard needs an open SQLite connection"));
   lastDenial.clear();
-  sqlite3_set_authorizer(db_, Authorize, nullptr);
+  guardedNow.append(db_);
   savedLength_ = sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, maxLength.load());
   sqlite3_progress_handler(db_, kProgressSteps, CheckClock, nullptr);
 }
@@ -158,7 +180,9 @@ TReadGuard::~TReadGuard() {
   if (!db_) return;
   sqlite3_progress_handler(db_, 0, nullptr, nullptr);
   sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, savedLength_);
-  sqlite3_set_authorizer(db_, nullptr, nullptr);
+  const qsizetype at = guardedNow.lastIndexOf(db_);
+  if (at >= 0) guardedNow.remove(at);
+  if (ownsAuthorizer_) sqlite3_set_authorizer(db_, nullptr, nullptr);
 }
 
 void InstallReadGuard(sqlite3* db) {

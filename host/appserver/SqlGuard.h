@@ -22,10 +22,14 @@
 // PostgreSQL caps a value at 1 GB, and the time-out stops a statement long
 // before it builds one.
 //
-// TReadGuard installs the authorizer and the bounds on a connection for its
-// lifetime, and starts the time limit; InstallReadGuard leaves them
+// TReadGuard puts the authorizer and the bounds in force on a connection for
+// its lifetime, and starts the time limit; InstallReadGuard leaves them
 // installed for good, for a connection that only ever reads on behalf of
-// clients, whose time limit TClientSqlClock starts. Errors the guard causes
+// clients, whose time limit TClientSqlClock starts. On the writing
+// connection of a backend the authorizer, once given, stays and judges only
+// what is prepared while a TReadGuard of that connection lives: giving a
+// connection an authorizer makes SQLite prepare every statement kept on it
+// again, which would undo the server's statement caches at every guard. Errors the guard causes
 // come back as EDatabaseError "The server refuses this SQL: ..." naming what
 // was refused.
 #pragma once
@@ -100,6 +104,7 @@ public:
 private:
   void Install(sqlite3* db);
   sqlite3* db_ = nullptr;
+  bool ownsAuthorizer_ = false;  // removed again at the end
   int savedLength_ = -1;
   TClientSqlClock clock_;  // before the scope, which reads the time left
   std::unique_ptr<TPgReadScope> pg_;

@@ -134,33 +134,44 @@ QStringList SplitStatements(const QString& script) {
   return out;
 }
 
-int PlaceholderCount(const QString& sql) {
-  int highest = 0, bare = 0;
-  for (const TSqlToken& t : TokenizeSql(sql)) {
+int PlaceholderCount(const QString& sql) { return PlanPlaceholders(sql).Count; }
+
+TPlaceholderPlan PlanPlaceholders(const QString& sql) {
+  QVector<TSqlToken> tokens = TokenizeSql(sql);
+  TPlaceholderPlan plan;
+  int next = 0, highest = 0;
+  for (TSqlToken& t : tokens) {
     if (t.Kind != TSqlToken::Param) continue;
-    if (t.Text.size() == 1)
-      ++bare;
-    else
-      highest = qMax(highest, t.Text.mid(1).toInt());
+    const bool bare = t.Text.size() == 1;
+    const int number = bare ? ++next : t.Text.mid(1).toInt();
+    if (!bare) highest = qMax(highest, number);
+    plan.Order.append(number - 1);
+    plan.Names.append(t.Text);
+    t.Text = QStringLiteral("?");
   }
-  return qMax(highest, bare);
+  plan.Count = qMax(highest, next);
+  plan.Positional = JoinTokens(tokens);
+  return plan;
+}
+
+QVariantList BindPlaceholders(const TPlaceholderPlan& plan, const QVariantList& params) {
+  QVariantList bound;
+  bound.reserve(plan.Order.size());
+  for (qsizetype i = 0; i < plan.Order.size(); ++i) {
+    const int index = plan.Order[i];
+    if (index < 0 || index >= params.size())
+      throw EDatabaseError(QStringLiteral("The placeholder %1 has no value (%2 given)")
+                               .arg(plan.Names[i])
+                               .arg(params.size()));
+    bound.append(params[index]);
+  }
+  return bound;
 }
 
 QString ExpandPlaceholders(const QString& sql, const QVariantList& params, QVariantList& bound) {
-  QVector<TSqlToken> tokens = TokenizeSql(sql);
-  bound.clear();
-  int next = 0;
-  for (TSqlToken& t : tokens) {
-    if (t.Kind != TSqlToken::Param) continue;
-    const int index = t.Text.size() == 1 ? next++ : t.Text.mid(1).toInt() - 1;
-    if (index < 0 || index >= params.size())
-      throw EDatabaseError(QStringLiteral("The placeholder %1 has no value (%2 given)")
-                               .arg(t.Text)
-                               .arg(params.size()));
-    bound.append(params[index]);
-    t.Text = QStringLiteral("?");
-  }
-  return JoinTokens(tokens);
+  TPlaceholderPlan plan = PlanPlaceholders(sql);
+  bound = BindPlaceholders(plan, params);
+  return plan.Positional;
 }
 
 bool IsPlainIdentifier(const QString& name) {

@@ -37,10 +37,22 @@ QStringList SplitStatements(const QString& script);
 // The highest ?N of a statement, or the number of bare "?".
 int PlaceholderCount(const QString& sql);
 
-// Turns numbered placeholders (?1, ?2, ?1 again) into plain positional ones
-// with the values repeated in order of appearance, the form every driver
-// binds. Bare "?" take the values in order. Raises EDatabaseError when a
-// placeholder has no value.
+// Numbered placeholders (?1, ?2, ?1 again) turned into plain positional ones,
+// the form every driver binds: the statement's text so rewritten, and for
+// each "?" of it the index of the value it takes. Bare "?" take the values
+// in order. Made once per text, it binds any number of calls.
+struct TPlaceholderPlan {
+  QString Positional;
+  QList<int> Order;      // value index per positional "?"
+  QStringList Names;     // the placeholder as written, for messages
+  int Count = 0;         // as PlaceholderCount
+};
+TPlaceholderPlan PlanPlaceholders(const QString& sql);
+// The values in the plan's order. Raises EDatabaseError when a placeholder
+// has no value.
+QVariantList BindPlaceholders(const TPlaceholderPlan& plan, const QVariantList& params);
+
+// PlanPlaceholders and BindPlaceholders in one.
 QString ExpandPlaceholders(const QString& sql, const QVariantList& params, QVariantList& bound);
 
 // Letters, digits and "_", starting with a letter or "_".

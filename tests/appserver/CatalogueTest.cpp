@@ -122,5 +122,31 @@ TEST_P(ServerTest, MalformedChecksAreRefusedWithTheirReason) {
   EXPECT_TRUE(service->Invoke(QStringLiteral("CheckValue"), ok, ByRefArg(4)).toBool());
 }
 
+// The connection keeps its prepared statements, but a check an
+// administrator edits counts from the next call on, and the guard judges the
+// new query as it did the old.
+TEST_P(ServerTest, AnEditedCheckCountsFromTheNextCall) {
+  const TDispatchRef service = Service();
+  const auto check = [&] {
+    QVariantList args{QStringLiteral("PURMA"), QStringLiteral("01"), QStringLiteral("FIX"), QStringLiteral("S001"), QVariant()};
+    service->Invoke(QStringLiteral("CheckValue"), args, ByRefArg(4));
+    return args[4].toList();
+  };
+  ASSERT_EQ(check().size(), 13);
+  const QString edit = QStringLiteral("UPDATE ADMCK SET CK003 = ? WHERE CK001 = 'PURMA' AND CK002 = '01'");
+  Db().ExecChange(edit, {QStringLiteral("SELECT MA001, 'edited' FROM PURMA WHERE MA001 = ?1")});
+  const QVariantList edited = check();
+  ASSERT_EQ(edited.size(), 2);
+  EXPECT_EQ(VarToStr(edited[1]), QStringLiteral("edited"));
+  Db().ExecChange(edit, {QStringLiteral("DELETE FROM PURMA WHERE MA001 = ?1")});
+  try {
+    check();
+    ADD_FAILURE() << "a check that deletes was run";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().contains(QLatin1String("deleting from PURMA"))) << qPrintable(e.Message());
+  }
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM PURMA WHERE MA001 = 'S001'")).toInt(), 1);
+}
+
 }  // namespace
 }  // namespace vantor::test

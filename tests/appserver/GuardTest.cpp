@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AppServerFixture.h"
+#include "appserver/SqlGuard.h"
 #include "appserver/SqlText.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
@@ -53,6 +54,38 @@ TEST(SqlDialect, RefusesWhatIsNoSingleClientStatement) {
     } catch (const EDatabaseError& e) {
       EXPECT_TRUE(e.Message().contains(QLatin1String(t.Why))) << t.In << ": " << qPrintable(e.Message());
     }
+  }
+}
+
+// The server's own SQL numbers its placeholders; the plan made once per text
+// binds every later call.
+TEST(SqlText, PlaceholderPlansBindByNumber) {
+  const struct {
+    const char* Sql;
+    const char* Positional;
+    QList<int> Order;
+    int Count;
+  } cases[] = {
+      {"A = ?1 AND B = ?2 OR C = ?1", "A = ? AND B = ? OR C = ?", {0, 1, 0}, 2},
+      {"A = ? AND B = ?", "A = ? AND B = ?", {0, 1}, 2},
+      {"A = '?1' AND B = ?2", "A = '?1' AND B = ?", {1}, 2},
+      {"SELECT 1", "SELECT 1", {}, 0},
+  };
+  const QVariantList values{QStringLiteral("x"), QStringLiteral("y")};
+  for (const auto& c : cases) {
+    const TPlaceholderPlan plan = PlanPlaceholders(QLatin1String(c.Sql));
+    EXPECT_EQ(plan.Positional, QLatin1String(c.Positional)) << c.Sql;
+    EXPECT_EQ(plan.Order, c.Order) << c.Sql;
+    EXPECT_EQ(plan.Count, c.Count) << c.Sql;
+    const QVariantList bound = BindPlaceholders(plan, values);
+    ASSERT_EQ(bound.size(), c.Order.size()) << c.Sql;
+    for (qsizetype i = 0; i < bound.size(); ++i) EXPECT_EQ(bound[i], values[c.Order[i]]) << c.Sql;
+  }
+  try {
+    BindPlaceholders(PlanPlaceholders(QStringLiteral("A = ?3")), values);
+    ADD_FAILURE() << "?3 bound with two values";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().contains(QLatin1String("?3 has no value"))) << qPrintable(e.Message());
   }
 }
 
@@ -107,6 +140,31 @@ TEST_P(ServerTest, SimpleSqlOnlyReads) {
   QVariantList names{QStringLiteral("SimpleSql"), QVariantList{QStringLiteral("SELECT MA001 FROM ZKMMA WHERE MA001 = 'ADMIN'"), QString(), QStringLiteral("FIX"), QStringLiteral("N")},
                      QVariantList{QStringLiteral("C01"), QStringLiteral("FIX")}};
   EXPECT_EQ(VarToStr(service->Invoke(QStringLiteral("GETCOUNTER"), names).toList().value(0).toList().value(0)), QStringLiteral("ADMIN"));
+}
+
+// The authorizer stays on the writing connection once a guard has used it
+// (giving a connection one makes it prepare every kept statement again), so
+// it must judge what is prepared under a guard and let the server's own
+// statements through, however the two alternate.
+TEST_P(ServerTest, TheGuardJudgesOnlyWhileItLives) {
+  TSqlBackend& db = Db();
+  const int before = Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCUS")).toInt();
+  const QString insert = QStringLiteral(
+      "INSERT INTO DOCUS (NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION, ActivePage) "
+      "VALUES (?, 'ADMIN', 'RTNI01', '20240101', '', 0)");
+  const QString count = QStringLiteral("SELECT COUNT(*) FROM DOCUS");
+  for (int round = 1; round <= 2; ++round) {
+    EXPECT_EQ(db.ExecChange(insert, {QStringLiteral("kept%1").arg(round)}), 1);
+    EXPECT_EQ(GuardedSelect(db, count).value(0).value(0).toInt(), before + round);
+    try {
+      GuardedSelect(db, QStringLiteral("DELETE FROM DOCUS"));
+      ADD_FAILURE() << "a delete was run under the guard";
+    } catch (const EDatabaseError& e) {
+      EXPECT_TRUE(e.Message().contains(QLatin1String("deleting from DOCUS"))) << qPrintable(e.Message());
+    }
+    EXPECT_EQ(db.ExecChange(QStringLiteral("DELETE FROM DOCUS WHERE NCONDITION = ?"), {QStringLiteral("none")}), 0);
+  }
+  EXPECT_EQ(Scalar(count).toInt(), before + 2);
 }
 
 TEST_P(ServerTest, ConditionsOnlyRead) {

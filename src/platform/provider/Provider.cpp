@@ -105,10 +105,16 @@ void TProvider::AddDetail(const QString& fieldName, std::shared_ptr<TProvider> d
   prepared_ = false;
 }
 
+// Hooks and the apply ask for fields by name many times per row.
 int TProvider::FieldIndex(const QString& name) const {
-  for (qsizetype i = 0; i < columns_.size(); ++i)
-    if (SameName(columns_[i].Def.Name, name)) return int(i);
-  return -1;
+  const auto it = fieldIndex_.constFind(name);
+  if (it != fieldIndex_.constEnd()) return *it;
+  return fieldIndex_.value(name.toCaseFolded(), -1);
+}
+
+void TProvider::AppendColumn(const TColumn& c) {
+  fieldIndex_.insert(c.Def.Name.toCaseFolded(), int(columns_.size()));
+  columns_.append(c);
 }
 
 int TProvider::RequireField(const QString& name, const QString& role, bool stored) const {
@@ -128,6 +134,8 @@ QString TProvider::Qualifier() const {
 void TProvider::Prepare() {
   if (prepared_) return;
   columns_.clear();
+  fieldIndex_.clear();
+  selects_.clear();
   key_.clear();
   updateWhere_.clear();
   if (def_.Table.isEmpty()) throw EDatabaseError(QStringLiteral("Provider %1 names no table").arg(name_));
@@ -170,7 +178,7 @@ void TProvider::AddField(const TProviderField& f, const QList<TSqlColumn>& table
     c.Def.Precision = t.Precision;
     c.Def.ReadOnly = true;
     c.SelectSql = QLatin1Char('(') + f.Expression + QLatin1Char(')');
-    columns_.append(c);
+    AppendColumn(c);
     return;
   }
   auto it = std::find_if(table.begin(), table.end(), [&](const TSqlColumn& t) { return SameName(t.Name, column); });
@@ -183,7 +191,7 @@ void TProvider::AddField(const TProviderField& f, const QList<TSqlColumn>& table
   c.Def.Precision = it->Type.Precision;
   c.Def.Required = it->NotNull;
   c.SelectSql = Qualifier() + QLatin1Char('.') + c.QuotedColumn;
-  columns_.append(c);
+  AppendColumn(c);
 }
 
 void TProvider::ResolveKey(const QList<TSqlColumn>& table) {
@@ -263,7 +271,7 @@ void TProvider::ResolveDetail(int index) {
   c.Def.MasterFields = link.MasterFields;
   c.Def.DetailFields = link.DetailFields;
   c.Detail = index;
-  columns_.append(c);
+  AppendColumn(c);
 }
 
 QList<TPacketFieldDef> TProvider::FieldDefs() {
@@ -334,8 +342,10 @@ QVariant TProvider::DataRequest(const QVariant& data) {
 
 // --- packets ---------------------------------------------------------------------------------
 
+// The statement stays prepared; finishing it lets go of its snapshot.
 void TProvider::EndCursor(TCursorState state) {
-  cursor_ = QSqlQuery();
+  if (cursor_) cursor_->finish();
+  cursor_.reset();
   pending_.reset();
   for (TDetailLink& l : details_) l.Query.reset();
   state_ = state;
@@ -343,9 +353,25 @@ void TProvider::EndCursor(TCursorState state) {
 
 void TProvider::CloseCursor() { EndCursor(csClosed); }
 
+// Conditions come and go (a client may try many), so only a few selects are
+// kept; the usual handful of a program stays prepared.
 void TProvider::OpenCursor() {
+  constexpr int kMaxKeptSelects = 16;
   EndCursor(csClosed);
-  cursor_ = backend_.OpenCursor(SelectSql(where_, RowLimit()), whereParams_);
+  const QString sql = SelectSql(where_, RowLimit());
+  std::shared_ptr<QSqlQuery> q = selects_.value(sql);
+  if (!q) {
+    if (selects_.size() >= kMaxKeptSelects) selects_.clear();
+    q = std::make_shared<QSqlQuery>(backend_.PrepareCursor(sql));
+    selects_.insert(sql, q);
+  }
+  try {
+    backend_.Run(*q, whereParams_);
+  } catch (...) {
+    selects_.remove(sql);  // a failed statement is prepared afresh next time
+    throw;
+  }
+  cursor_ = std::move(q);
   state_ = csOpen;
 }
 
@@ -380,11 +406,11 @@ bool TProvider::FetchRow(QVariantList& row) {
     return true;
   }
   if (state_ != csOpen) return false;
-  if (cursor_.next()) {
-    row = ConvertRow(cursor_);
+  if (cursor_->next()) {
+    row = ConvertRow(*cursor_);
     return true;
   }
-  TSqlBackend::CheckCursor(cursor_);
+  TSqlBackend::CheckCursor(*cursor_);
   EndCursor(csDone);
   return false;
 }
@@ -459,9 +485,16 @@ QVariantList TProvider::StoredRow(const TProviderChange& change) const {
     where.append(c.QuotedColumn + (VarIsNull(v) ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?")));
     if (!VarIsNull(v)) params.append(backend_.ToSql(v, c.Def.DataType));
   }
-  QSqlQuery q = backend_.Exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                  .arg(columns.join(QStringLiteral(", ")), quotedTable_, where.join(QStringLiteral(" AND "))),
-                              params);
+  // Every modified or deleted row reads its stored self: prepared once.
+  const std::shared_ptr<QSqlQuery> kept = backend_.ExecKept(
+      QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+          .arg(columns.join(QStringLiteral(", ")), quotedTable_, where.join(QStringLiteral(" AND "))),
+      params);
+  QSqlQuery& q = *kept;
+  const struct TFinish {
+    QSqlQuery& Q;
+    ~TFinish() { Q.finish(); }
+  } finish{q};
   if (!q.next()) {
     TSqlBackend::CheckCursor(q);
     return {};

@@ -17,6 +17,7 @@
 #include "platform/db/DataPacket.h"
 #include "platform/os/Exceptions.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -156,6 +157,7 @@ private:
   enum TCursorState { csClosed, csOpen, csDone };
 
   void Prepare();
+  void AppendColumn(const TColumn& c);
   void AddField(const TProviderField& f, const QList<TSqlColumn>& table);
   void ResolveKey(const QList<TSqlColumn>& table);
   void ResolveUpdateWhere();
@@ -180,6 +182,7 @@ private:
   bool prepared_ = false;
   QString quotedTable_;
   QList<TColumn> columns_;
+  QHash<QString, int> fieldIndex_;  // case-folded field name -> column
   QList<int> key_;          // column indexes, in key order
   QList<int> updateWhere_;  // key first, then the guard fields
   QList<TDetailLink> details_;
@@ -188,7 +191,10 @@ private:
   QString where_;
   QString order_;
   QVariantList whereParams_;
-  QSqlQuery cursor_;
+  // The selects this provider ran, prepared once and run again at every
+  // restart; the cursor is one of them while it is open.
+  QHash<QString, std::shared_ptr<QSqlQuery>> selects_;
+  std::shared_ptr<QSqlQuery> cursor_;
   TCursorState state_ = csClosed;
   std::optional<QVariantList> pending_;  // a row read ahead to know the end
 };

@@ -252,6 +252,7 @@ void TSqlBackend::Open() {
 
 void TSqlBackend::Close() {
   statements_.clear();
+  if (inTransaction_) AfterEnd();  // the database drops the transaction with the connection
   CloseExtra();
   if (QSqlDatabase::contains(connectionName_)) {
     QSqlDatabase::database(connectionName_, false).close();
@@ -318,22 +319,28 @@ QSqlQuery TSqlBackend::Exec(const QString& sql, const QVariantList& params) {
   return q;
 }
 
-QSqlQuery& TSqlBackend::CachedStatement(const QString& sql) {
+std::shared_ptr<QSqlQuery> TSqlBackend::CachedStatement(const QString& sql) {
   auto it = statements_.find(sql);
   if (it == statements_.end()) {
     if (statements_.size() >= kMaxCachedStatements) statements_.clear();
     it = statements_.insert(sql, std::make_shared<QSqlQuery>(PrepareOn(Database(), sql, true)));
   }
-  return **it;
+  return *it;
 }
 
 int TSqlBackend::ExecChange(const QString& sql, const QVariantList& params) {
   if (params.isEmpty()) return Exec(sql).numRowsAffected();
-  QSqlQuery& q = CachedStatement(sql);
+  QSqlQuery& q = *CachedStatement(sql);
   Run(q, params);
   const int affected = q.numRowsAffected();
   q.finish();
   return affected;
+}
+
+std::shared_ptr<QSqlQuery> TSqlBackend::ExecKept(const QString& sql, const QVariantList& params) {
+  std::shared_ptr<QSqlQuery> q = CachedStatement(sql);
+  Run(*q, params);
+  return q;
 }
 
 // Savepoints come and go with every row of a batch: prepared once where the
@@ -343,7 +350,7 @@ void TSqlBackend::ExecControl(const QString& sql) {
     Exec(sql);
     return;
   }
-  QSqlQuery& q = CachedStatement(sql);
+  QSqlQuery& q = *CachedStatement(sql);
   Run(q, {});
   q.finish();
 }
@@ -364,20 +371,34 @@ QList<TSqlTypeInfo> TSqlBackend::ResultTypes(const QString& sql, const QVariantL
 
 void TSqlBackend::BeginTransaction() {
   if (inTransaction_) throw EDatabaseError(QStringLiteral("A transaction is already running"));
-  ExecControl(BeginStatement());
+  BeforeBegin();
+  try {
+    ExecControl(BeginStatement());
+  } catch (...) {
+    AfterEnd();
+    throw;
+  }
   inTransaction_ = true;
 }
 
+// A failed COMMIT leaves the transaction open for a rollback.
 void TSqlBackend::Commit() {
   if (!inTransaction_) throw EDatabaseError(QStringLiteral("No transaction to commit"));
   ExecControl(QStringLiteral("COMMIT"));
   inTransaction_ = false;
+  AfterEnd();
 }
 
 void TSqlBackend::Rollback() {
   if (!inTransaction_) return;
   inTransaction_ = false;
-  ExecControl(QStringLiteral("ROLLBACK"));
+  try {
+    ExecControl(QStringLiteral("ROLLBACK"));
+  } catch (...) {
+    AfterEnd();
+    throw;
+  }
+  AfterEnd();
 }
 
 void TSqlBackend::Savepoint(const QString& name) {

@@ -104,6 +104,10 @@ public:
   // Runs a changing statement through a cache of prepared statements; answers
   // the number of rows it touched.
   int ExecChange(const QString& sql, const QVariantList& params = {});
+  // Runs a query through the same cache and answers it before its first row.
+  // The caller reads what it needs and finishes the query: an unfinished one
+  // would hold its snapshot.
+  std::shared_ptr<QSqlQuery> ExecKept(const QString& sql, const QVariantList& params = {});
   // A query whose rows are read a packet at a time while other statements of
   // this backend (an apply batch, say) run in between. It sees the data as it
   // was when it started. A prepared cursor runs again with Run().
@@ -144,6 +148,10 @@ protected:
   virtual void SetUp(QSqlDatabase& db) const = 0;
   virtual void AfterOpen() = 0;
   virtual QString BeginStatement() const { return QStringLiteral("BEGIN"); }
+  // Around each transaction: before its BEGIN, and once it has ended
+  // (committed, rolled back, failed to begin, or closed with the connection).
+  virtual void BeforeBegin() {}
+  virtual void AfterEnd() {}
   // Whether transaction control can be prepared (PostgreSQL prepares only
   // queries and changes).
   virtual bool PreparesControlStatements() const { return false; }
@@ -153,7 +161,7 @@ protected:
   [[noreturn]] static void RaiseSqlError(const QSqlError& e, const QString& sql);
   QSqlQuery PrepareOn(const QSqlDatabase& db, const QString& sql, bool forwardOnly);
   static QString CheckedIdentifierPart(const QString& part, const QString& whole);
-  QSqlQuery& CachedStatement(const QString& sql);
+  std::shared_ptr<QSqlQuery> CachedStatement(const QString& sql);
   void ExecControl(const QString& sql);
   virtual void CloseExtra() {}
 

@@ -2,13 +2,33 @@
 // from the table_info pragma, and the handles for the SQL guard.
 #include "platform/provider/SqlBackendSqlite.h"
 
+#include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
+#include <chrono>
 
 namespace vantor {
 
 namespace {
+
+// One queue per file, shared by every connection of the process to it.
+std::shared_ptr<std::timed_mutex> WritersOf(const QString& file) {
+  static std::mutex lock;
+  static QHash<QString, std::weak_ptr<std::timed_mutex>> queues;
+  const QFileInfo info(file);
+  const QString key = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+  const std::lock_guard guard(lock);
+  std::shared_ptr<std::timed_mutex> queue = queues.value(key).lock();
+  if (!queue) {
+    if (queues.size() > 64)  // forget the files no connection uses any more
+      for (auto it = queues.begin(); it != queues.end();) it = it->expired() ? queues.erase(it) : std::next(it);
+    queue = std::make_shared<std::timed_mutex>();
+    queues.insert(key, queue);
+  }
+  return queue;
+}
 
 sqlite3* HandleOf(const QSqlDatabase& db) {
   const QVariant h = db.driver()->handle();
@@ -42,9 +62,23 @@ void TSqliteBackend::AfterOpen() {
   // process, only on a power cut, and saves a sync per commit.
   Exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
   Exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+  if (!InMemory()) writers_ = WritersOf(Params().Database);
+}
+
+void TSqliteBackend::BeforeBegin() {
+  if (!writers_) return;
+  writeTurn_ = std::unique_lock(*writers_, std::defer_lock);
+  if (!writeTurn_.try_lock_for(std::chrono::milliseconds(qMax(0, Params().BusyTimeoutMs))))
+    writeTurn_ = {};
+}
+
+void TSqliteBackend::AfterEnd() {
+  if (writeTurn_.owns_lock()) writeTurn_.unlock();
 }
 
 void TSqliteBackend::CloseExtra() {
+  writerAuthorizer_ = false;
+  AfterEnd();
   if (!readerOpen_) return;
   readerOpen_ = false;
   QSqlDatabase::database(readerName_, false).close();

@@ -3,9 +3,19 @@
 // read-only connection to the same file: a reader left open on the writing
 // connection would pin an old snapshot and make the next write transaction
 // fail as soon as another connection had committed.
+//
+// The file has one writer at a time. Transactions of the connections of this
+// process to one file take turns in a queue before they begin: SQLite's own
+// wait for the write lock polls in sleeps of up to 100 ms, so a crowd of
+// writers would spend most of its time asleep while the lock lies free. A
+// writer that has waited the busy time-out in the queue goes on to SQLite's
+// wait, which decides as before (another process may hold the file).
 #pragma once
 
 #include "platform/provider/SqlBackend.h"
+
+#include <memory>
+#include <mutex>
 
 struct sqlite3;
 
@@ -26,11 +36,23 @@ public:
   sqlite3* ReaderHandle();
   QSqlDatabase ReaderDatabase();
 
+  // Whether the writing connection carries an authorizer for good. Giving a
+  // connection an authorizer expires every statement prepared on it, so a
+  // guard installs its own once and marks it here; a new connection starts
+  // without one.
+  bool WriterAuthorizerKept() const { return writerAuthorizer_; }
+  void KeepWriterAuthorizer() { writerAuthorizer_ = true; }
+
+  // Whether this connection's transaction holds the file's turn now.
+  bool HoldsWriteTurn() const { return writeTurn_.owns_lock(); }
+
 protected:
   QString DriverName() const override { return QStringLiteral("QSQLITE"); }
   void SetUp(QSqlDatabase& db) const override;
   void AfterOpen() override;
   QString BeginStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+  void BeforeBegin() override;
+  void AfterEnd() override;
   bool PreparesControlStatements() const override { return true; }
   QString DescribeTarget() const override;
   void CloseExtra() override;
@@ -39,6 +61,9 @@ private:
   bool InMemory() const;
   QString readerName_;
   bool readerOpen_ = false;
+  bool writerAuthorizer_ = false;
+  std::shared_ptr<std::timed_mutex> writers_;  // the file's queue; none in memory
+  std::unique_lock<std::timed_mutex> writeTurn_;
 };
 
 }  // namespace vantor

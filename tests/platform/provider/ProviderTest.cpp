@@ -197,6 +197,29 @@ TEST_P(TProviderTest, ConditionHookFiltersTheNextRestart) {
   EXPECT_EQ(docs.GetRecords(-1, poRestart).Rows.size(), 45);
 }
 
+// A select is prepared once and run again at every restart: a restart sees
+// what another connection wrote since, binds the values of its own request,
+// and starts from the first row even when the last cursor was left open.
+TEST_P(TProviderTest, ARestartRunsTheKeptSelectAfresh) {
+  TBySupplier docs(QStringLiteral("pvdDocs"), Db(), DocsDef());
+  const auto restart = [&](const char* supplier, int count) {
+    docs.DataRequest(QVariantList{QLatin1String(supplier), QString()});
+    return docs.GetRecords(count, poRestart);
+  };
+  EXPECT_EQ(restart("S2", -1).Rows.size(), 15);
+  auto other = OpenSecond();
+  other->ExecChange(QStringLiteral("INSERT INTO DOCS (DOCNO, SUPP, DOCDATE, FLAG) VALUES (?, ?, ?, 1)"),
+                    {QStringLiteral("D000"), QStringLiteral("S2"), QStringLiteral("20240101")});
+  const TDataPacket s2 = restart("S2", -1);
+  EXPECT_EQ(s2.Rows.size(), 16);
+  EXPECT_EQ(FirstKey(s2), QStringLiteral("D000"));
+  EXPECT_EQ(restart("S1", 5).Rows.size(), 5);  // left open after five rows
+  const TDataPacket again = restart("S1", -1);
+  EXPECT_EQ(again.Rows.size(), 15);
+  EXPECT_EQ(FirstKey(again), QStringLiteral("D001"));
+  for (const QVariantList& row : again.Rows) EXPECT_EQ(row[1], QVariant(QStringLiteral("S1")));
+}
+
 // An apply between two packets neither breaks the cursor nor repeats or
 // skips rows.
 TEST_P(TProviderTest, CursorContinuesAcrossAnApplyBatch) {
@@ -281,6 +304,14 @@ TEST_P(TProviderTest, AppServerRefusesBadArgumentsWithoutChangingAnything) {
   TProviderAppServer server(SharedDb());
   server.AddProvider(QStringLiteral("pvdDocs"), DocsDef());
   struct TBadCall { const char* Member; QVariantList Args; const char* MessagePart; };
+  TDelta unknownField;  // a sound batch that names a field the provider lacks
+  unknownField.Fields.append(TPacketFieldDef());
+  unknownField.Fields[0].Name = QStringLiteral("NOPE");
+  unknownField.Fields[0].DataType = ftString;
+  TDeltaRow gone;
+  gone.Kind = ukDelete;
+  gone.OldValues = {1};
+  unknownField.Rows = {gone};
   const TBadCall calls[] = {
       {"AS_GetRecords", {QStringLiteral("pvdNone"), 20, 1}, "no provider named \"pvdNone\""},
       {"AS_GetRecords", {QStringLiteral("pvdDocs"), 20}, "expects 3 arguments"},
@@ -288,7 +319,7 @@ TEST_P(TProviderTest, AppServerRefusesBadArgumentsWithoutChangingAnything) {
       {"AS_GetRecords", {42, 20, 1}, "must be a text"},
       {"AS_DataRequest", {QStringLiteral("pvdDocs")}, "expects 2 arguments"},
       {"AS_ApplyUpdates", {QStringLiteral("pvdDocs"), QStringLiteral("not a batch"), 0, 0}, "Malformed change batch"},
-      {"AS_ApplyUpdates", {QStringLiteral("pvdDocs"), QVariantList{QVariantList{QVariantList{QStringLiteral("NOPE"), 1, 0, 0, 0, QVariantList()}}, QVariantList{QVariant(QVariantList{ukDelete, QVariantList{1}, QVariantList()})}}, 0, 0}, "not one of the provider"},
+      {"AS_ApplyUpdates", {QStringLiteral("pvdDocs"), DeltaToVariant(unknownField), 0, 0}, "not one of the provider"},
   };
   for (const TBadCall& c : calls) {
     SCOPED_TRACE(c.Member);

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace vantor;
 using namespace vantor::test;
@@ -244,6 +245,76 @@ TEST_P(TSqlBackendTest, ThreadsWriteThroughConnectionsOfTheirOwn) {
   second.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(Count(QStringLiteral("SUPP")), 52);
+}
+
+// The transactions of one file take turns: a connection holds the turn from
+// its BEGIN to the end of the transaction, however that comes, and one that
+// cannot have it in its busy time goes on to SQLite's own answer.
+TEST_P(TSqlBackendTest, SqliteWritersTakeTurnsAndGiveThemBack) {
+  if (GetParam() != bkSqlite) GTEST_SKIP() << "the embedded database's writers queue in the process";
+  CreateFixture(1);
+  auto& db = dynamic_cast<TSqliteBackend&>(Db());
+  {
+    TSqlTransaction t(db);
+    EXPECT_TRUE(db.HoldsWriteTurn());
+    t.Commit();
+  }
+  EXPECT_FALSE(db.HoldsWriteTurn());
+  {
+    TSqlTransaction t(db);  // rolled back at the end of the scope
+  }
+  EXPECT_FALSE(db.HoldsWriteTurn());
+  db.BeginTransaction();
+  db.Close();
+  EXPECT_FALSE(db.HoldsWriteTurn());
+  db.Open();
+
+  TSqlConnectParams params = db.Params();
+  params.BusyTimeoutMs = 0;
+  auto impatient = TSqlBackend::Create(params);
+  impatient->Open();
+  auto& waiting = dynamic_cast<TSqliteBackend&>(*impatient);
+  db.BeginTransaction();
+  EXPECT_THROW(impatient->BeginTransaction(), ESqlError);
+  EXPECT_FALSE(waiting.HoldsWriteTurn());
+  EXPECT_FALSE(impatient->InTransaction());
+  db.Rollback();
+  impatient->BeginTransaction();
+  EXPECT_TRUE(waiting.HoldsWriteTurn());
+  impatient->ExecChange(QStringLiteral("INSERT INTO SUPP (CODE, NAME) VALUES (?, ?)"),
+                        {QStringLiteral("S9"), QStringLiteral("nine")});
+  impatient->Commit();
+  EXPECT_FALSE(waiting.HoldsWriteTurn());
+  EXPECT_EQ(Count(QStringLiteral("SUPP"), QStringLiteral("CODE = 'S9'")), 1);
+}
+
+// A crowd of writers on connections of their own gets through without a
+// failure, each transaction whole.
+TEST_P(TSqlBackendTest, ACrowdOfWritersGetsThrough) {
+  CreateFixture(1);
+  constexpr int kThreads = 8, kEach = 20;
+  std::atomic<int> failures{0};
+  auto work = [&](int thread) {
+    try {
+      auto db = Db().Clone();
+      db->Open();
+      for (int i = 0; i < kEach; ++i) {
+        TSqlTransaction t(*db);
+        for (const char* half : {"a", "b"})
+          db->ExecChange(QStringLiteral("INSERT INTO SUPP (CODE, NAME) VALUES (?, ?)"),
+                         {QStringLiteral("C%1-%2%3").arg(thread).arg(i).arg(QLatin1String(half)), QStringLiteral("crowd")});
+        t.Commit();
+      }
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      ++failures;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) threads.emplace_back(work, t);
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(Count(QStringLiteral("SUPP"), QStringLiteral("CODE LIKE 'C%'")), 2 * kThreads * kEach);
 }
 
 TEST_P(TSqlBackendTest, LimitClauseLimitsRows) {
