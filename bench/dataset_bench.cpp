@@ -107,6 +107,9 @@ double PlainQueryMs(const QString& file, const char* sql) {
 double PlainInsertsMs(const QString& file, int from, int count) {
   sqlite3* db = nullptr;
   sqlite3_open(file.toUtf8().constData(), &db);
+  // The engine's connection commits in WAL mode without a sync (synchronous
+  // NORMAL); so does this one, or the sync alone would make the difference.
+  Exec(db, "PRAGMA synchronous=NORMAL");
   const double ms = TimeMs([&] {
     Exec(db, "BEGIN");
     sqlite3_stmt* st = nullptr;
@@ -127,6 +130,7 @@ double PlainInsertsMs(const QString& file, int from, int count) {
 }
 
 struct TEngineFigures {
+  double PlainApply = 0;  // medians of alternating rounds, as Apply
   double Fetch = 0, Sort = 0, Locate = 0, Apply = 0;
   double LocateAgain = 0, LocateLater = 0, SortZh = 0;
 };
@@ -203,6 +207,45 @@ void LaterLocates(TEngine& e, TEngineFigures& f) {
   });
 }
 
+// Rounds of 1,000 new codes each: the engine's apply alternating with plain
+// prepared inserts in one transaction on the same file; the medians go into f.
+void MeasureApply(TClientDataSet& cds, const QString& file, int rows, TEngineFigures& f) {
+  constexpr int kRounds = 5;
+  std::vector<double> engine, plain;
+  cds.SetIndexFieldNames(QString());
+  for (int round = 0; round < kRounds; ++round) {
+    const int from = rows + round * 2000;
+    for (int i = from; i < from + 1000; ++i) {
+      cds.Append();
+      cds.FieldByName(QStringLiteral("CODE"))->SetAsString(Code(i));
+      cds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("新增"));
+      cds.FieldByName(QStringLiteral("QTY"))->SetAsFloat(1.0);
+      cds.FieldByName(QStringLiteral("FLAG"))->SetAsInteger(1);
+      cds.Post();
+    }
+    engine.push_back(TimeMs([&] {
+      if (cds.ApplyUpdates(0) != 0) std::exit(1);
+    }));
+    plain.push_back(PlainInsertsMs(file, from + 1000, 1000));
+  }
+  // Both sides wrote every row they were given.
+  sqlite3* db = nullptr;
+  sqlite3_open(file.toUtf8().constData(), &db);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM FIX", -1, &st, nullptr);
+  const int stored = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  if (stored != rows + 2000 * kRounds) {
+    std::fprintf(stderr, "apply: %d rows stored, expected %d\n", stored, rows + 2000 * kRounds);
+    std::exit(1);
+  }
+  std::sort(engine.begin(), engine.end());
+  std::sort(plain.begin(), plain.end());
+  f.Apply = engine[kRounds / 2];
+  f.PlainApply = plain[kRounds / 2];
+}
+
 TEngineFigures RunEngine(const QString& file, const QString& largeFile, int rows, TEngineFigures& l) {
   TEngineFigures f;
   std::unique_ptr<TEngine> e = OpenEngine(file, rows, f.Fetch);
@@ -215,19 +258,7 @@ TEngineFigures RunEngine(const QString& file, const QString& largeFile, int rows
   f.SortZh = MedianMs([&] { e->Cds.SetIndexFieldNames(QString()); },
                       [&] { e->Cds.SetIndexFieldNames(QStringLiteral("NAME")); });
   SetCollationLocale(QString());
-  TClientDataSet& cds = e->Cds;
-  cds.SetIndexFieldNames(QString());
-  for (int i = rows; i < rows + 1000; ++i) {
-    cds.Append();
-    cds.FieldByName(QStringLiteral("CODE"))->SetAsString(Code(i));
-    cds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("新增"));
-    cds.FieldByName(QStringLiteral("QTY"))->SetAsFloat(1.0);
-    cds.FieldByName(QStringLiteral("FLAG"))->SetAsInteger(1);
-    cds.Post();
-  }
-  f.Apply = TimeMs([&] {
-    if (cds.ApplyUpdates(0) != 0) std::exit(1);
-  });
+  MeasureApply(e->Cds, file, rows, f);
   return f;
 }
 
@@ -250,7 +281,6 @@ int main(int argc, char** argv) {
   const double plainSort = PlainQueryMs(big, "SELECT CODE, NAME, QTY, FLAG FROM FIX ORDER BY NAME");
   TEngineFigures l;
   const TEngineFigures e = RunEngine(big, large, rows, l);
-  const double plainApply = PlainInsertsMs(big, rows + 1000, 1000);
 
   std::printf("rows: %d\n", rows);
   std::printf("fetch all:    engine %8.1f ms  plain query %8.1f ms  ratio %.2f (target <= 3)\n", e.Fetch,
@@ -258,8 +288,10 @@ int main(int argc, char** argv) {
   std::printf("sort by NAME: engine %8.1f ms  plain ORDER BY %6.1f ms  ratio %.2f\n", e.Sort, plainSort,
               e.Sort / plainSort);
   std::printf("sort by NAME, zh_CN collation: %8.1f ms\n", e.SortZh);
-  std::printf("apply 1000:   engine %8.1f ms  plain inserts %7.1f ms  ratio %.2f (target <= 2)\n", e.Apply,
-              plainApply, e.Apply / plainApply);
+  char applyDetail[120];
+  std::snprintf(applyDetail, sizeof applyDetail, "engine %.1f ms, plain inserts %.1f ms (medians of 5)", e.Apply,
+                e.PlainApply);
+  vantor::bench::ReportTarget("apply 1,000 inserts", e.Apply / e.PlainApply, 1.5, applyDetail);
   std::printf("locate last:  engine %8.3f ms first, %8.3f ms second (builds the hash), %8.3f ms later\n",
               e.Locate, e.LocateAgain, e.LocateLater);
   char detail[160];

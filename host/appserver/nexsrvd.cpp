@@ -86,8 +86,8 @@ TOptions ParseOptions(const QCoreApplication& app) {
       "key", "File of the key that signs login credentials (default: DIR/session.key).", "FILE");
   const auto log =
       Option("log", "Log file (default: Log/nexsrvd.log of the suite folder).", "FILE");
-  const auto cap = Option("max-connections", "Connections served at once (default 256).", "N",
-                          QStringLiteral("256"));
+  const auto cap = Option("max-connections", "Connections served at once (default 512).", "N",
+                          QString::number(TServerLimits().MaxConnections));
   const auto login =
       Option("login-timeout", "Seconds a connection may stay without a login (default 60).", "S",
              QStringLiteral("60"));

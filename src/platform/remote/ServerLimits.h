@@ -11,7 +11,9 @@ class TSessionAuthority;
 
 struct TServerLimits {
   // Connections served at once; more are refused at once with a message.
-  int MaxConnections = 256;
+  // A client program holds two (its data and its service object), so this
+  // serves some 250 users.
+  int MaxConnections = 512;
   // A connection that has not logged in by then is closed.
   int LoginTimeoutMs = 60000;
   // A frame begun but not finished, of which no byte came for this long,
