@@ -103,7 +103,7 @@ public:
   QSqlQuery Exec(const QString& sql, const QVariantList& params = {});
   // Runs a changing statement through a cache of prepared statements; answers
   // the number of rows it touched.
-  int ExecChange(const QString& sql, const QVariantList& params = {});
+  virtual int ExecChange(const QString& sql, const QVariantList& params = {});
   // Runs a query through the same cache and answers it before its first row.
   // The caller reads what it needs and finishes the query: an unfinished one
   // would hold its snapshot.

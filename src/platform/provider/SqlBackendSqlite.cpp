@@ -2,12 +2,17 @@
 // from the table_info pragma, and the handles for the SQL guard.
 #include "platform/provider/SqlBackendSqlite.h"
 
+#include "platform/variant/Variants.h"
+
+#include <QByteArrayView>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
+#include <sqlite3.h>
 
 namespace vantor {
 
@@ -28,6 +33,42 @@ std::shared_ptr<std::timed_mutex> WritersOf(const QString& file) {
     queues.insert(key, queue);
   }
   return queue;
+}
+
+// As many as the backend keeps through the driver.
+constexpr int kMaxKeptStatements = 64;
+
+// The kinds the driver binds as NULL, integer, double, text or blob; any
+// other it binds by rules of its own, so those statements stay with it.
+bool BindsDirectly(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::Bool: case QMetaType::UInt: case QMetaType::LongLong:
+    case QMetaType::Double: case QMetaType::QString: case QMetaType::QByteArray:
+      return true;
+    default: return VarIsBlank(v);
+  }
+}
+
+// A null text or byte array is NULL to the driver, an empty one is not.
+int BindValue(sqlite3_stmt* st, int at, const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::Bool: return sqlite3_bind_int(st, at, v.toInt());
+    case QMetaType::UInt: case QMetaType::LongLong: return sqlite3_bind_int64(st, at, v.toLongLong());
+    case QMetaType::Double: return sqlite3_bind_double(st, at, v.toDouble());
+    case QMetaType::QString: {
+      const QString& text = *static_cast<const QString*>(v.constData());
+      if (text.isNull()) break;
+      const QByteArray utf8 = text.toUtf8();
+      return sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QByteArray: {
+      const QByteArray& bytes = *static_cast<const QByteArray*>(v.constData());
+      if (bytes.isNull()) break;
+      return sqlite3_bind_blob(st, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: break;
+  }
+  return sqlite3_bind_null(st, at);
 }
 
 sqlite3* HandleOf(const QSqlDatabase& db) {
@@ -63,6 +104,7 @@ void TSqliteBackend::AfterOpen() {
   Exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
   Exec(QStringLiteral("PRAGMA foreign_keys=ON"));
   if (!InMemory()) writers_ = WritersOf(Params().Database);
+  writer_ = Handle();
 }
 
 void TSqliteBackend::BeforeBegin() {
@@ -77,12 +119,72 @@ void TSqliteBackend::AfterEnd() {
 }
 
 void TSqliteBackend::CloseExtra() {
+  FinalizeKept();  // the driver cannot close a connection that still has statements
+  writer_ = nullptr;
   writerAuthorizer_ = false;
   AfterEnd();
   if (!readerOpen_) return;
   readerOpen_ = false;
   QSqlDatabase::database(readerName_, false).close();
   QSqlDatabase::removeDatabase(readerName_);
+}
+
+// --- changing statements on the handle ---------------------------------------------------
+
+void TSqliteBackend::FinalizeKept() {
+  for (sqlite3_stmt* st : std::as_const(kept_)) sqlite3_finalize(st);
+  kept_.clear();
+}
+
+// The driver's error for the same failure: the database's message, its code.
+void TSqliteBackend::RaiseDirect(int code, const QString& sql) const {
+  const QString message = QString::fromUtf8(sqlite3_errmsg(writer_));
+  RaiseSqlError(QSqlError(QStringLiteral("Unable to execute statement"), message,
+                          QSqlError::StatementError, QString::number(code)),
+                sql);
+}
+
+sqlite3_stmt* TSqliteBackend::KeptStatement(const QString& sql) {
+  if (!writer_) Database();  // raises: the backend is closed
+  if (sqlite3_stmt* st = kept_.value(sql)) return st;
+  if (kept_.size() >= kMaxKeptStatements) FinalizeKept();
+  const QByteArray text = sql.toUtf8();
+  sqlite3_stmt* st = nullptr;
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v3(writer_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                    &st, &tail);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(st);
+    RaiseDirect(rc, sql);
+  }
+  // More than one statement: the driver refuses it in words of its own.
+  if (!st || !QByteArrayView(tail, text.constData() + text.size()).trimmed().isEmpty()) {
+    sqlite3_finalize(st);
+    return nullptr;
+  }
+  kept_.insert(sql, st);
+  return st;
+}
+
+// A statement that failed is reset like one that ran, and stays kept: a
+// constraint or a busy file says nothing against the statement itself.
+int TSqliteBackend::ExecChange(const QString& sql, const QVariantList& params) {
+  if (params.isEmpty() || !std::all_of(params.begin(), params.end(), BindsDirectly))
+    return TSqlBackend::ExecChange(sql, params);
+  sqlite3_stmt* st = KeptStatement(sql);
+  if (!st || sqlite3_bind_parameter_count(st) != params.size()) return TSqlBackend::ExecChange(sql, params);
+  const struct TResetAfter {
+    sqlite3_stmt* St;
+    ~TResetAfter() {
+      sqlite3_reset(St);
+      sqlite3_clear_bindings(St);
+    }
+  } resetAfter{st};
+  for (qsizetype i = 0; i < params.size(); ++i)
+    if (const int rc = BindValue(st, int(i + 1), params[i]); rc != SQLITE_OK) RaiseDirect(rc, sql);
+  const int rc = sqlite3_step(st);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) RaiseDirect(rc, sql);
+  return sqlite3_changes(writer_);
 }
 
 QSqlDatabase TSqliteBackend::ReaderDatabase() {

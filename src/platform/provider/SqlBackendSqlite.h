@@ -10,14 +10,23 @@
 // writers would spend most of its time asleep while the lock lies free. A
 // writer that has waited the busy time-out in the queue goes on to SQLite's
 // wait, which decides as before (another process may hold the file).
+//
+// Changing statements with parameters run on the writing connection's own
+// handle, prepared once per text and kept until the connection closes: going
+// through the driver names every placeholder and converts every text to
+// UTF-16 and back on each run, which costs more than SQLite's own insert.
+// Values of a kind the driver binds in its own way (dates, unsigned, ...)
+// still go through the driver, so that what is stored stays the same.
 #pragma once
 
 #include "platform/provider/SqlBackend.h"
 
+#include <QHash>
 #include <memory>
 #include <mutex>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vantor {
 
@@ -26,6 +35,7 @@ public:
   explicit TSqliteBackend(TSqlConnectParams params);
   ~TSqliteBackend() override;
 
+  int ExecChange(const QString& sql, const QVariantList& params = {}) override;
   QSqlQuery PrepareCursor(const QString& sql) override;
   QList<TSqlColumn> TableColumns(const QString& table) override;
   QString QuoteIdentifier(const QString& name) const override;
@@ -59,6 +69,12 @@ protected:
 
 private:
   bool InMemory() const;
+  // The kept statement of a text; null when the text is not one statement.
+  sqlite3_stmt* KeptStatement(const QString& sql);
+  void FinalizeKept();
+  [[noreturn]] void RaiseDirect(int code, const QString& sql) const;
+  sqlite3* writer_ = nullptr;  // the writing connection's handle while open
+  QHash<QString, sqlite3_stmt*> kept_;
   QString readerName_;
   bool readerOpen_ = false;
   bool writerAuthorizer_ = false;

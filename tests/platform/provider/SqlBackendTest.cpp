@@ -6,8 +6,10 @@
 #include "platform/provider/SqlBackendSqlite.h"
 #include "platform/variant/Variants.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -367,4 +369,142 @@ TEST(SqliteBackend, UnopenableFileGivesAMessageNamingIt) {
     EXPECT_TRUE(e.Message().contains(p.Database)) << e.what();
   }
   EXPECT_FALSE(db->IsOpen());
+}
+
+// Changes with parameters run on the SQLite handle itself; plain Exec still
+// goes through the driver. Both must store and refuse alike.
+namespace {
+
+class TSqliteDirect : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TSqlConnectParams p;
+    p.Database = dir_.filePath(QStringLiteral("direct.db"));
+    p.BusyTimeoutMs = 0;
+    db_ = std::make_unique<TSqliteBackend>(p);
+    db_->Open();
+  }
+  // The stored form of a value, with its storage class: 'x' and x'78' differ.
+  QString Stored(const QString& table, const QString& column, int id) {
+    QSqlQuery q = db_->Exec(QStringLiteral("SELECT typeof(%2) || ':' || quote(%2) FROM %1 WHERE ID = ?")
+                                .arg(table, column),
+                            {id});
+    return q.next() ? q.value(0).toString() : QStringLiteral("(no row)");
+  }
+  // The error a statement raises, as "code: message"; empty when it ran.
+  static QString ErrorOf(const std::function<void()>& run) {
+    try {
+      run();
+    } catch (const ESqlError& e) {
+      return e.NativeCode() + QStringLiteral(": ") + e.Message();
+    }
+    return {};
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<TSqliteBackend> db_;
+};
+
+}  // namespace
+
+TEST_F(TSqliteDirect, ValuesAreStoredAsTheDriverStoresThem) {
+  db_->Exec(QStringLiteral("CREATE TABLE V (ID INTEGER PRIMARY KEY, ANY_ BLOB, S TEXT, R REAL, I INTEGER)"));
+  const QByteArray bytes("\x00\x7f\x80\xff", 4);
+  const QVariant values[] = {
+      42, -2147483647, true, false, 4000000000u, Q_INT64_C(9007199254740993), 1234.5625, -0.0,
+      QStringLiteral("供应商 'x' \"y\""), QStringLiteral(""), QString(), QString(QChar(0)) + QStringLiteral("z"),
+      bytes, QByteArray(""), QByteArray(), Null(), QVariant(),
+      // kinds the driver binds by rules of its own
+      QDateTime(QDate(2024, 1, 31), QTime(13, 45, 10)), QDate(2024, 2, 29), QTime(8, 5),
+      QVariant(quint64(18446744073709551615ull)), QVariant(1.5f), QVariant(short(-7)),
+  };
+  const char* columns[] = {"ANY_", "S", "R", "I"};
+  int id = 0;
+  for (const QVariant& v : values) {
+    for (const char* c : columns) {
+      SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(c), QString::fromLatin1(v.typeName()),
+                                                  VarToStr(v)).toStdString());
+      const QString insert = QStringLiteral("INSERT INTO V (ID, %1) VALUES (?, ?)").arg(QString::fromLatin1(c));
+      EXPECT_EQ(db_->ExecChange(insert, {++id, v}), 1);
+      db_->Exec(insert, {++id, v});
+      EXPECT_EQ(Stored(QStringLiteral("V"), QString::fromLatin1(c), id - 1),
+                Stored(QStringLiteral("V"), QString::fromLatin1(c), id));
+    }
+  }
+}
+
+TEST_F(TSqliteDirect, ErrorsAreTheDriversAndLeaveTheStatementUsable) {
+  db_->Exec(QStringLiteral("CREATE TABLE P (ID INTEGER PRIMARY KEY)"));
+  db_->Exec(QStringLiteral("INSERT INTO P VALUES (1)"));
+  db_->Exec(QStringLiteral(
+      "CREATE TABLE C (ID INTEGER PRIMARY KEY, CODE TEXT UNIQUE, NAME TEXT NOT NULL CHECK (NAME <> 'bad'), "
+      "P INTEGER REFERENCES P(ID))"));
+  db_->Exec(QStringLiteral("CREATE TRIGGER NOZ BEFORE INSERT ON C WHEN NEW.NAME = 'z' "
+                           "BEGIN SELECT RAISE(ABORT, 'no z here'); END"));
+  const QString insert = QStringLiteral("INSERT INTO C (ID, CODE, NAME, P) VALUES (?, ?, ?, ?)");
+  EXPECT_EQ(db_->ExecChange(insert, {1, QStringLiteral("A"), QStringLiteral("a"), 1}), 1);
+  struct TBad { const char* What; QVariantList Params; };
+  const TBad bad[] = {
+      {"duplicate key", {1, QStringLiteral("B"), QStringLiteral("b"), 1}},
+      {"duplicate unique", {2, QStringLiteral("A"), QStringLiteral("b"), 1}},
+      {"null in not null", {2, QStringLiteral("B"), Null(), 1}},
+      {"check", {2, QStringLiteral("B"), QStringLiteral("bad"), 1}},
+      {"foreign key", {2, QStringLiteral("B"), QStringLiteral("b"), 9}},
+      {"text in the row id", {QStringLiteral("x"), QStringLiteral("B"), QStringLiteral("b"), 1}},
+      {"trigger", {2, QStringLiteral("B"), QStringLiteral("z"), 1}},
+  };
+  int next = 2;
+  for (const TBad& b : bad) {
+    SCOPED_TRACE(b.What);
+    const QString direct = ErrorOf([&] { db_->ExecChange(insert, b.Params); });
+    EXPECT_FALSE(direct.isEmpty());
+    EXPECT_EQ(direct, ErrorOf([&] { db_->Exec(insert, b.Params); }));
+    ++next;
+    EXPECT_EQ(db_->ExecChange(insert, {next, QStringLiteral("K%1").arg(next), QStringLiteral("ok"), 1}), 1);
+  }
+  const QString missing = QStringLiteral("INSERT INTO NOPE (ID) VALUES (?)");
+  EXPECT_EQ(ErrorOf([&] { db_->ExecChange(missing, {1}); }), ErrorOf([&] { db_->Exec(missing, {1}); }));
+  EXPECT_FALSE(ErrorOf([&] { db_->ExecChange(missing, {1}); }).isEmpty());
+  QSqlQuery count = db_->Exec(QStringLiteral("SELECT COUNT(*) FROM C"));
+  ASSERT_TRUE(count.next());
+  EXPECT_EQ(count.value(0).toInt(), 1 + int(std::size(bad)));
+}
+
+TEST_F(TSqliteDirect, AWriterThatFindsTheFileBusyGetsTheDriversError) {
+  db_->Exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY)"));
+  const QString insert = QStringLiteral("INSERT INTO T (ID) VALUES (?)");
+  auto other = std::make_unique<TSqliteBackend>(db_->Params());
+  other->Open();
+  // The other connection takes the file's lock on SQLite's side: a
+  // statement outside a transaction does not join the in-process queue.
+  other->Exec(QStringLiteral("BEGIN IMMEDIATE"));
+  const QString direct = ErrorOf([&] { db_->ExecChange(insert, {1}); });
+  EXPECT_FALSE(direct.isEmpty());
+  EXPECT_EQ(direct, ErrorOf([&] { db_->Exec(insert, {1}); }));
+  other->Exec(QStringLiteral("COMMIT"));
+  EXPECT_EQ(db_->ExecChange(insert, {1}), 1);
+}
+
+// A kept statement is prepared again when its table changes, fails cleanly
+// while the table is gone, and goes with its connection.
+TEST_F(TSqliteDirect, KeptStatementsFollowSchemaChangesAndTheConnection) {
+  const QString insert = QStringLiteral("INSERT INTO T (A, B) VALUES (?, ?)");
+  db_->Exec(QStringLiteral("CREATE TABLE T (A INTEGER, B TEXT)"));
+  EXPECT_EQ(db_->ExecChange(insert, {1, QStringLiteral("one")}), 1);
+  db_->Exec(QStringLiteral("ALTER TABLE T ADD COLUMN C TEXT DEFAULT 'c'"));
+  EXPECT_EQ(db_->ExecChange(insert, {2, QStringLiteral("two")}), 1);
+  db_->Exec(QStringLiteral("DROP TABLE T"));
+  EXPECT_THROW(db_->ExecChange(insert, {3, QStringLiteral("three")}), ESqlError);
+  db_->Exec(QStringLiteral("CREATE TABLE T (B TEXT, X INTEGER, A INTEGER)"));
+  EXPECT_EQ(db_->ExecChange(insert, {4, QStringLiteral("four")}), 1);
+  QSqlQuery q = db_->Exec(QStringLiteral("SELECT A, B FROM T"));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 4);
+  EXPECT_EQ(q.value(1).toString(), QStringLiteral("four"));
+  q = QSqlQuery();
+  db_->Close();
+  EXPECT_THROW(db_->ExecChange(insert, {5, QStringLiteral("five")}), EDatabaseError);
+  db_->Open();
+  EXPECT_EQ(db_->ExecChange(insert, {6, QStringLiteral("six")}), 1);
+  EXPECT_EQ(db_->ExecChange(QStringLiteral("DELETE FROM T WHERE A >= ?"), {4}), 2);
 }
