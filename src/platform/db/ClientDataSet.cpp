@@ -70,14 +70,14 @@ void TClientDataSet::OpenFromProvider() {
   if (request_.isValid() && !requestSent_)
     DispCall(srv, QStringLiteral("AS_DataRequest"), {providerName_, request_});
   requestSent_ = false;
-  const TDataPacket packet = PacketFromVariant(
+  TDataPacket packet = PacketFromVariant(
       DispCall(srv, QStringLiteral("AS_GetRecords"), {providerName_, packetRecords_, int(poRestart)}));
   if (packet.Fields.isEmpty())
     DatabaseError(QStringLiteral("Provider '%1' sent no field definitions").arg(providerName_));
   FieldDefs() = TFieldDefs::FromPacket(packet.Fields);
   BindFields();
   auto store = std::make_shared<TRowStore>(FieldDefs().Count());
-  LoadPacketRows(*store, FieldDefs(), packet.Rows);
+  LoadPacketRows(*store, FieldDefs(), std::move(packet.Rows));
   allFetched_ = packet.Eof;
   AdoptRows(store);
 }
@@ -136,13 +136,14 @@ void TClientDataSet::InternalClose() {
 
 int TClientDataSet::FetchPacket(int count) {
   const QVariant srv = CheckedAppServer();
-  const TDataPacket packet =
+  TDataPacket packet =
       PacketFromVariant(DispCall(srv, QStringLiteral("AS_GetRecords"), {providerName_, count, 0}));
   const size_t first = store_->Rows.size();
-  LoadPacketRows(*store_, FieldDefs(), packet.Rows);
-  allFetched_ = packet.Eof || packet.Rows.isEmpty();
+  const int fetched = int(packet.Rows.size());
+  LoadPacketRows(*store_, FieldDefs(), std::move(packet.Rows));
+  allFetched_ = packet.Eof || fetched == 0;
   AppendToView(first);
-  return int(packet.Rows.size());
+  return fetched;
 }
 
 bool TClientDataSet::FetchMoreRows(bool all) {

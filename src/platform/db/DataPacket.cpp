@@ -1,18 +1,19 @@
-// Conversion of packets, change batches and reconcile errors to plain variant
-// arrays and back. The From* side reads what arrived from another process, so
-// it trusts nothing: every shape, count, index and number is checked before it
-// is used, and a bad value raises EDatabaseError naming where it was found.
+// Conversion of packets, change batches and reconcile errors to variants and
+// back. Packets and change batches travel as one byte string in the typed
+// column form of PacketCodec (one CBOR byte string on the wire); field
+// definitions and reconcile errors as plain variant arrays. The From* side
+// reads what arrived from another process, so it trusts nothing: every shape,
+// count, index and number is checked before it is used, and a bad value
+// raises EDatabaseError naming where it was found.
 //
-// Shapes (all arrays are QVariantList):
+// Shapes of the variant arrays (all arrays are QVariantList):
 //   field     [name, type, size, precision, attributes, children,
 //              master fields, detail fields]   (the last two may be absent)
 //             attributes: 1 required, 2 read-only, 4 in key
-//   packet    [fields, rows, eof]
-//   delta     [fields, rows]
-//   delta row [kind, old values, new values, details]
-//             details: [[dataset field index, delta rows], ...]
 //   error     [row index, kind, message, context, error code, current values]
 #include "platform/db/DataPacket.h"
+
+#include "platform/db/PacketCodec.h"
 
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
@@ -90,17 +91,18 @@ int AsInt(const QVariant& v, int min, int max, const QString& where) {
   return int(AsInteger(v, min, max, where));
 }
 
-bool AsBool(const QVariant& v, const QString& where) {
-  if (v.typeId() == QMetaType::Bool) return v.toBool();
-  return AsInteger(v, 0, 1, where) != 0;
-}
-
 // Texts that may be absent (a message without text) accept a blank.
 QString AsText(const QVariant& v, const QString& where) {
   if (VarIsBlank(v)) return QString();
   if (v.typeId() != QMetaType::QString)
     Malformed(where, QStringLiteral("expected a text, got %1").arg(Describe(v)));
   return v.toString();
+}
+
+const QByteArray& AsBytes(const QVariant& v, const QString& where) {
+  if (v.typeId() != QMetaType::QByteArray)
+    Malformed(where, QStringLiteral("expected its byte form, got %1").arg(Describe(v)));
+  return *static_cast<const QByteArray*>(v.constData());
 }
 
 // --- field definitions ---------------------------------------------------------
@@ -179,122 +181,6 @@ QList<TPacketFieldDef> FieldDefsFrom(const QVariant& v, int depth, const QString
   return defs;
 }
 
-// --- row values ------------------------------------------------------------------
-
-void CheckRow(const QVariantList& row, const QList<TPacketFieldDef>& defs, const QString& where);
-
-// A nested dataset cell holds the rows of the detail, or nothing.
-void CheckNestedRows(const QVariant& cell, const TPacketFieldDef& f, const QString& where) {
-  if (VarIsBlank(cell)) return;
-  const QVariantList rows = AsList(cell, where);
-  for (qsizetype r = 0; r < rows.size(); ++r) {
-    const QString at = where + QStringLiteral(", nested row %1").arg(r);
-    CheckRow(AsList(rows[r], at), f.Children, at);
-  }
-}
-
-void CheckRow(const QVariantList& row, const QList<TPacketFieldDef>& defs, const QString& where) {
-  if (row.size() != defs.size())
-    Malformed(where, QStringLiteral("%1 values for %2 fields").arg(row.size()).arg(defs.size()));
-  for (qsizetype i = 0; i < row.size(); ++i) {
-    const QString at = where + QStringLiteral(", field %1").arg(defs[i].Name);
-    if (defs[i].DataType == ftDataSet)
-      CheckNestedRows(row[i], defs[i], at);
-    else if (VarIsArray(row[i]))
-      Malformed(at, QStringLiteral("an array where a single value belongs"));
-  }
-}
-
-// Without field definitions only the shape can be checked: every row an array,
-// all of the same width.
-QList<QVariantList> RowsFrom(const QVariant& v, const QList<TPacketFieldDef>& defs, const QString& where) {
-  const QVariantList list = AsList(v, where);
-  QList<QVariantList> rows;
-  rows.reserve(list.size());
-  for (qsizetype r = 0; r < list.size(); ++r) {
-    const QString at = where + QStringLiteral(", row %1").arg(r);
-    QVariantList row = AsList(list[r], at);
-    if (!defs.isEmpty())
-      CheckRow(row, defs, at);
-    else if (!rows.isEmpty() && row.size() != rows.first().size())
-      Malformed(at, QStringLiteral("%1 values where the first row has %2")
-                        .arg(row.size()).arg(rows.first().size()));
-    rows.append(std::move(row));
-  }
-  return rows;
-}
-
-// --- delta ---------------------------------------------------------------------
-
-QVariant DeltaRowsToVariant(const QList<TDeltaRow>& rows);
-
-QVariant DeltaRowToVariant(const TDeltaRow& row) {
-  QVariantList details;
-  details.reserve(row.Details.size());
-  for (const auto& d : row.Details) details.append(QVariant(QVariantList{d.first, DeltaRowsToVariant(d.second)}));
-  return QVariantList{int(row.Kind), row.OldValues, row.NewValues, details};
-}
-
-QVariant DeltaRowsToVariant(const QList<TDeltaRow>& rows) {
-  QVariantList list;
-  list.reserve(rows.size());
-  for (const TDeltaRow& r : rows) list.append(DeltaRowToVariant(r));
-  return list;
-}
-
-// A value list that a kind of change does not use may be left empty; one that
-// it uses must match the fields.
-QVariantList DeltaValues(const QVariant& v, bool used, const QList<TPacketFieldDef>& defs,
-                         const QString& where) {
-  QVariantList values = VarIsBlank(v) ? QVariantList() : AsList(v, where);
-  if (!used && values.isEmpty()) return values;
-  CheckRow(values, defs, where);
-  return values;
-}
-
-QList<TDeltaRow> DeltaRowsFrom(const QVariant& v, const QList<TPacketFieldDef>& defs, int depth,
-                               const QString& where);
-
-QList<QPair<int, QList<TDeltaRow>>> DetailsFrom(const QVariant& v, const QList<TPacketFieldDef>& defs,
-                                                int depth, const QString& where) {
-  QList<QPair<int, QList<TDeltaRow>>> details;
-  if (VarIsBlank(v)) return details;
-  const QVariantList list = AsList(v, where);
-  for (qsizetype i = 0; i < list.size(); ++i) {
-    const QString at = where + QStringLiteral(" %1").arg(i);
-    const QVariantList pair = AsListOfSize(list[i], 2, at);
-    const int index = AsInt(pair[0], 0, int(defs.size()) - 1, at + QStringLiteral(", field index"));
-    if (defs[index].DataType != ftDataSet)
-      Malformed(at, QStringLiteral("field %1 is not a dataset field").arg(defs[index].Name));
-    if (depth >= kMaxNesting) Malformed(at, QStringLiteral("nested changes are too deep"));
-    details.append({index, DeltaRowsFrom(pair[1], defs[index].Children, depth + 1,
-                                         at + QStringLiteral(" (%1)").arg(defs[index].Name))});
-  }
-  return details;
-}
-
-TDeltaRow DeltaRowFrom(const QVariant& v, const QList<TPacketFieldDef>& defs, int depth,
-                       const QString& where) {
-  const QVariantList a = AsListOfSize(v, 3, where);
-  TDeltaRow row;
-  row.Kind = TUpdateKind(AsInt(a[0], ukModify, ukDelete, where + QStringLiteral(", kind")));
-  row.OldValues = DeltaValues(a[1], row.Kind != ukInsert, defs, where + QStringLiteral(", old values"));
-  row.NewValues = DeltaValues(a[2], row.Kind != ukDelete, defs, where + QStringLiteral(", new values"));
-  if (a.size() > 3)
-    row.Details = DetailsFrom(a[3], defs, depth, where + QStringLiteral(", nested changes"));
-  return row;
-}
-
-QList<TDeltaRow> DeltaRowsFrom(const QVariant& v, const QList<TPacketFieldDef>& defs, int depth,
-                               const QString& where) {
-  const QVariantList list = AsList(v, where);
-  QList<TDeltaRow> rows;
-  rows.reserve(list.size());
-  for (qsizetype i = 0; i < list.size(); ++i)
-    rows.append(DeltaRowFrom(list[i], defs, depth, where + QStringLiteral(", row %1").arg(i)));
-  return rows;
-}
-
 // --- reconcile errors -------------------------------------------------------------
 
 TReconcileError ReconcileErrorFrom(const QVariant& v, const QString& where) {
@@ -323,35 +209,18 @@ QList<TPacketFieldDef> FieldDefsFromVariant(const QVariant& v) {
   return FieldDefsFrom(v, 0, QStringLiteral("field definitions"));
 }
 
-QVariant PacketToVariant(const TDataPacket& p) {
-  QVariantList rows;
-  rows.reserve(p.Rows.size());
-  for (const QVariantList& r : p.Rows) rows.append(QVariant(r));
-  return QVariantList{FieldDefsToVariant(p.Fields), rows, p.Eof};
-}
+// The byte form alone: nothing stored keeps packets or batches, so the
+// arrays of earlier versions need not be read.
+QVariant PacketToVariant(const TDataPacket& p) { return QVariant(EncodePacket(p)); }
 
 TDataPacket PacketFromVariant(const QVariant& v) {
-  const QString where = QStringLiteral("data packet");
-  const QVariantList a = AsListOfSize(v, 3, where);
-  TDataPacket p;
-  p.Fields = FieldDefsFrom(a[0], 0, where + QStringLiteral(", field definitions"));
-  p.Rows = RowsFrom(a[1], p.Fields, where);
-  p.Eof = AsBool(a[2], where + QStringLiteral(", end-of-data flag"));
-  return p;
+  return DecodePacket(AsBytes(v, QStringLiteral("data packet")));
 }
 
-QVariant DeltaToVariant(const TDelta& d) {
-  return QVariantList{FieldDefsToVariant(d.Fields), DeltaRowsToVariant(d.Rows)};
-}
+QVariant DeltaToVariant(const TDelta& d) { return QVariant(EncodeDelta(d)); }
 
 TDelta DeltaFromVariant(const QVariant& v) {
-  const QString where = QStringLiteral("change batch");
-  const QVariantList a = AsListOfSize(v, 2, where);
-  TDelta d;
-  d.Fields = FieldDefsFrom(a[0], 0, where + QStringLiteral(", field definitions"));
-  if (d.Fields.isEmpty()) Malformed(where, QStringLiteral("it defines no fields"));
-  d.Rows = DeltaRowsFrom(a[1], d.Fields, 0, where);
-  return d;
+  return DecodeDelta(AsBytes(v, QStringLiteral("change batch")));
 }
 
 QVariant ReconcileErrorsToVariant(const QList<TReconcileError>& errors) {

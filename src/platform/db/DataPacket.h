@@ -1,7 +1,8 @@
 // The data packet and the change batch exchanged between a client dataset and
-// a provider. Both sides use these types; on the wire they travel as plain
-// variant arrays (see PacketToVariant and friends), so they pass through any
-// TDispatch, in process or remote.
+// a provider. Both sides use these types; between them they travel as one
+// byte string each, the typed column form of PacketCodec.h (see
+// PacketToVariant and friends), so they pass through any TDispatch, in
+// process or remote, as a single value.
 //
 // Provider protocol, as members of the application-server object:
 //   AS_DataRequest(provider, data)                     -> variant (provider's answer)
@@ -85,8 +86,10 @@ struct TReconcileError {
   QVariantList CurValues;     // the row as it now is on the server, when known
 };
 
-// Conversions to plain variant arrays. The From* functions raise
-// EDatabaseError on a malformed value, never crash.
+// Conversions to variants: packets and change batches to a QByteArray of
+// their byte form, field definitions and reconcile errors to plain variant
+// arrays. The From* functions raise EDatabaseError on a malformed value,
+// never crash.
 QVariant FieldDefsToVariant(const QList<TPacketFieldDef>& defs);
 QList<TPacketFieldDef> FieldDefsFromVariant(const QVariant& v);
 QVariant PacketToVariant(const TDataPacket& p);

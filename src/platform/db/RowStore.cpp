@@ -238,31 +238,38 @@ QVariant NormalizeStored(TFieldType type, const QVariant& v) {
   }
 }
 
-void LoadPacketRows(TRowStore& store, const TFieldDefs& defs, const QList<QVariantList>& rows) {
+// Rows are taken over: a packet's rows, given by moving, go into the store
+// without a copy. A decoded packet holds its cells in their stored form
+// already, so a cell is looked at only when its type differs (Null stays as
+// it is; Unassigned becomes Null).
+void LoadPacketRows(TRowStore& store, const TFieldDefs& defs, QList<QVariantList> rows) {
   const int n = defs.Count();
   std::vector<int> nestedOrdinal(size_t(n), -1);
+  std::vector<int> storedType(static_cast<size_t>(n));
   int ordinal = 0;
-  for (int c = 0; c < n; ++c)
+  for (int c = 0; c < n; ++c) {
+    storedType[size_t(c)] = StoredTypeId(defs.Items(c).DataType);
     if (defs.Items(c).DataType == ftDataSet) nestedOrdinal[size_t(c)] = ordinal++;
+  }
   // Only a first load reserves: reserving for every packet would copy all
   // rows again each time.
   if (store.Rows.empty()) {
     store.Rows.reserve(size_t(rows.size()));
     store.Natural.reserve(size_t(rows.size()));
   }
-  for (const QVariantList& packetRow : rows) {
-    QVariantList values = packetRow;
+  for (QVariantList& packetRow : rows) {
+    QVariantList values = std::move(packetRow);
     while (values.size() < n) values.append(Null());
     if (values.size() > n) values.resize(n);
     std::vector<TRowStoreRef> details;
     for (int c = 0; c < n; ++c) {
-      const TFieldDef& d = defs.Items(c);
+      const int type = values.at(c).typeId();
       if (nestedOrdinal[size_t(c)] >= 0) {
         details.resize(size_t(ordinal));
-        details[size_t(nestedOrdinal[size_t(c)])] = StoreFromPacketRows(d.ChildDefs(), values.at(c));
+        details[size_t(nestedOrdinal[size_t(c)])] = StoreFromPacketRows(defs.Items(c).ChildDefs(), values.at(c));
         values[c] = Null();
-      } else if (values.at(c).typeId() != StoredTypeId(d.DataType)) {
-        values[c] = NormalizeStored(d.DataType, values.at(c));
+      } else if (type != storedType[size_t(c)] && type != QMetaType::Nullptr) {
+        values[c] = NormalizeStored(defs.Items(c).DataType, values.at(c));
       }
     }
     const int row = store.AddRow(std::move(values));
@@ -272,9 +279,11 @@ void LoadPacketRows(TRowStore& store, const TFieldDefs& defs, const QList<QVaria
 
 TRowStoreRef StoreFromPacketRows(const TFieldDefs& defs, const QVariant& rows) {
   auto store = std::make_shared<TRowStore>(defs.Count());
+  const QVariantList given = rows.toList();
   QList<QVariantList> list;
-  for (const QVariant& r : rows.toList()) list << r.toList();
-  LoadPacketRows(*store, defs, list);
+  list.reserve(given.size());
+  for (const QVariant& r : given) list << r.toList();
+  LoadPacketRows(*store, defs, std::move(list));
   return store;
 }
 

@@ -107,8 +107,9 @@ QVariant NormalizeStored(TFieldType type, const QVariant& v);
 // each a list of values), recursively.
 TRowStoreRef StoreFromPacketRows(const TFieldDefs& defs, const QVariant& rows);
 
-// Loads packet rows into a store; nested columns become detail stores.
-void LoadPacketRows(TRowStore& store, const TFieldDefs& defs, const QList<QVariantList>& rows);
+// Loads packet rows into a store; nested columns become detail stores. Rows
+// given by moving are taken over without a copy.
+void LoadPacketRows(TRowStore& store, const TFieldDefs& defs, QList<QVariantList> rows);
 
 // Orders two stored values: Null first, then by value; text by the
 // collation of the current collation locale (TextCollation.h), ignoring case

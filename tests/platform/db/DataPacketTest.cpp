@@ -1,6 +1,7 @@
 // Packets, change batches and reconcile errors keep their content through
 // their variant form and the wire encoding, and malformed input of every
-// shape is refused with EDatabaseError instead of crashing.
+// shape is refused with EDatabaseError instead of crashing. (The byte form of
+// packets and batches, byte by byte: PacketCodecTest.)
 #include "platform/db/DataPacket.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/VariantCbor.h"
@@ -169,76 +170,59 @@ TEST(DataPacket, ReconcileErrorsKeepEveryPart) {
   EXPECT_TRUE(ReconcileErrorsFromVariant(QVariant()).isEmpty());
 }
 
-TEST(DataPacket, MalformedPacketsAreRefused) {
+// Field definitions keep their array form (packets and batches carry them in
+// their byte form, whose malformed cases are in PacketCodecTest).
+TEST(DataPacket, MalformedFieldDefinitionsAreRefused) {
   const double huge = 1e300;
   const TBadCase cases[] = {
-      {"not an array", QStringLiteral("packet"), "expected an array"},
-      {"too short", QVariantList{QVariantList(), QVariantList()}, "at least 3"},
-      {"fields not an array", QVariantList{QStringLiteral("x"), QVariantList(), true}, "expected an array"},
-      {"field too short", QVariantList{QVariantList{QVariantList{QStringLiteral("A"), 1}}, QVariantList(), true}, "at least 6"},
-      {"field without name", QVariantList{QVariantList{F(QString(), ftInteger)}, QVariantList(), true}, "no name"},
-      {"field name not text", QVariantList{QVariantList{QVariantList{42, 1, 0, 0, 0, QVariantList()}}, QVariantList(), true}, "expected a text"},
-      {"type out of range", QVariantList{QVariantList{F(QStringLiteral("A"), 99)}, QVariantList(), true}, "outside"},
-      {"type as text", QVariantList{QVariantList{QVariantList{QStringLiteral("A"), QStringLiteral("1"), 0, 0, 0, QVariantList()}}, QVariantList(), true}, "expected an integer"},
-      {"type not integral", QVariantList{QVariantList{QVariantList{QStringLiteral("A"), 1.5, 0, 0, 0, QVariantList()}}, QVariantList(), true}, "expected an integer"},
-      {"huge size", QVariantList{QVariantList{QVariantList{QStringLiteral("A"), 1, huge, 0, 0, QVariantList()}}, QVariantList(), true}, "expected an integer"},
-      {"negative size", QVariantList{QVariantList{QVariantList{QStringLiteral("A"), 1, -1, 0, 0, QVariantList()}}, QVariantList(), true}, "outside"},
-      {"duplicate names", QVariantList{QVariantList{F(QStringLiteral("A"), 1), F(QStringLiteral("a"), 1)}, QVariantList(), true}, "occurs twice"},
-      {"children on a plain field", QVariantList{QVariantList{F(QStringLiteral("A"), 1, QVariantList{F(QStringLiteral("X"), 1)})}, QVariantList(), true}, "only a dataset field"},
-      {"nesting too deep", QVariantList{DeeplyNestedFields(40), QVariantList(), true}, "too deep"},
-      {"rows not an array", QVariantList{kOneInt, 5, true}, "expected an array"},
-      {"row not an array", QVariantList{kOneInt, QVariantList{QStringLiteral("r")}, true}, "expected an array"},
-      {"row too narrow", QVariantList{kTwoInts, QVariantList{QVariant(QVariantList{1})}, true}, "1 values for 2 fields"},
-      {"row too wide", QVariantList{kOneInt, QVariantList{QVariant(QVariantList{1, 2})}, true}, "2 values for 1 fields"},
-      {"uneven rows without fields", QVariantList{QVariantList(), QVariantList{QVariant(QVariantList{1, 2}), QVariant(QVariantList{1})}, true}, "first row has 2"},
-      {"array in a plain cell", QVariantList{kOneInt, QVariantList{QVariant(QVariantList{QVariant(QVariantList{1})})}, true}, "single value"},
-      {"nested cell not rows", QVariantList{kWithDataSet, QVariantList{QVariant(QVariantList{1, QStringLiteral("x")})}, true}, "expected an array"},
-      {"nested row too wide", QVariantList{kWithDataSet, QVariantList{QVariant(QVariantList{1, QVariantList{QVariant(QVariantList{1, 2})}})}, true}, "2 values for 1 fields"},
-      {"eof not a flag", QVariantList{kOneInt, QVariantList(), QStringLiteral("yes")}, "expected an integer"},
-      {"eof out of range", QVariantList{kOneInt, QVariantList(), 2}, "outside"},
+      {"not an array", QStringLiteral("x"), "expected an array"},
+      {"field too short", QVariantList{QVariantList{QStringLiteral("A"), 1}}, "at least 6"},
+      {"field without name", QVariantList{F(QString(), ftInteger)}, "no name"},
+      {"field name not text", QVariantList{QVariantList{42, 1, 0, 0, 0, QVariantList()}}, "expected a text"},
+      {"type out of range", QVariantList{F(QStringLiteral("A"), 99)}, "outside"},
+      {"type as text", QVariantList{QVariantList{QStringLiteral("A"), QStringLiteral("1"), 0, 0, 0, QVariantList()}}, "expected an integer"},
+      {"type not integral", QVariantList{QVariantList{QStringLiteral("A"), 1.5, 0, 0, 0, QVariantList()}}, "expected an integer"},
+      {"huge size", QVariantList{QVariantList{QStringLiteral("A"), 1, huge, 0, 0, QVariantList()}}, "expected an integer"},
+      {"negative size", QVariantList{QVariantList{QStringLiteral("A"), 1, -1, 0, 0, QVariantList()}}, "outside"},
+      {"duplicate names", QVariantList{F(QStringLiteral("A"), 1), F(QStringLiteral("a"), 1)}, "occurs twice"},
+      {"children on a plain field", QVariantList{F(QStringLiteral("A"), 1, QVariantList{F(QStringLiteral("X"), 1)})}, "only a dataset field"},
+      {"nesting too deep", DeeplyNestedFields(40), "too deep"},
   };
-  for (const TBadCase& c : cases) ExpectRefused(c, [](const QVariant& v) { PacketFromVariant(v); });
+  for (const TBadCase& c : cases) ExpectRefused(c, [](const QVariant& v) { FieldDefsFromVariant(v); });
 }
 
-TEST(DataPacket, MalformedDeltasAreRefused) {
-  auto row = [](QVariant kind, QVariant old, QVariant now, QVariant details = QVariantList()) {
-    return QVariant(QVariantList{kind, old, now, details});
+// Nothing stored keeps the arrays earlier versions sent: they are refused.
+TEST(DataPacket, TheArrayFormOfPacketsAndBatchesIsRefused) {
+  const TBadCase packets[] = {
+      {"packet array", QVariantList{kOneInt, QVariantList{QVariant(QVariantList{1})}, true}, "expected its byte form"},
+      {"text", QStringLiteral("packet"), "expected its byte form"},
+      {"nothing", QVariant(), "expected its byte form"},
   };
-  auto delta = [](QVariant fields, QVariantList rows) { return QVariant(QVariantList{fields, rows}); };
-  const QVariantList one{1}, two{1, 2}, none;
-  const QVariantList ds{1, QVariant()};  // a row of kWithDataSet
-  const TBadCase cases[] = {
-      {"not an array", 17, "expected an array"},
-      {"too short", QVariantList{kOneInt}, "at least 2"},
-      {"no fields", delta(QVariantList(), {}), "defines no fields"},
-      {"row not an array", delta(kOneInt, {QStringLiteral("r")}), "expected an array"},
-      {"row too short", delta(kOneInt, {QVariantList{0, one}}), "at least 3"},
-      {"unknown kind", delta(kOneInt, {row(7, one, one)}), "outside"},
-      {"kind as text", delta(kOneInt, {row(QStringLiteral("modify"), one, one)}), "expected an integer"},
-      {"update without old values", delta(kTwoInts, {row(ukModify, none, two)}), "0 values for 2 fields"},
-      {"update with short new values", delta(kTwoInts, {row(ukModify, two, one)}), "1 values for 2 fields"},
-      {"insert without new values", delta(kOneInt, {row(ukInsert, none, none)}), "0 values for 1 fields"},
-      {"delete without old values", delta(kOneInt, {row(ukDelete, none, none)}), "0 values for 1 fields"},
-      {"values not an array", delta(kOneInt, {row(ukDelete, 5, none)}), "expected an array"},
-      {"details not an array", delta(kWithDataSet, {row(ukModify, ds, ds, 3)}), "expected an array"},
-      {"detail not a pair", delta(kWithDataSet, {row(ukModify, ds, ds, QVariantList{QVariant(QVariantList{1})})}), "at least 2"},
-      {"detail index out of range", delta(kWithDataSet, {row(ukModify, ds, ds, QVariantList{QVariant(QVariantList{5, QVariantList()})})}), "outside"},
-      {"detail index negative", delta(kWithDataSet, {row(ukModify, ds, ds, QVariantList{QVariant(QVariantList{-1, QVariantList()})})}), "outside"},
-      {"detail on a plain field", delta(kWithDataSet, {row(ukModify, ds, ds, QVariantList{QVariant(QVariantList{0, QVariantList()})})}), "not a dataset field"},
-      {"detail row too wide", delta(kWithDataSet, {row(ukModify, ds, ds, QVariantList{QVariant(QVariantList{1, QVariantList{row(ukInsert, none, two)}})})}), "2 values for 1 fields"},
+  for (const TBadCase& c : packets) ExpectRefused(c, [](const QVariant& v) { PacketFromVariant(v); });
+  const TBadCase deltas[] = {
+      {"delta array", QVariantList{kTwoInts, QVariantList()}, "expected its byte form"},
+      {"delta array with a dataset", QVariantList{kWithDataSet, QVariantList()}, "expected its byte form"},
+      {"number", 17, "expected its byte form"},
   };
-  for (const TBadCase& c : cases) ExpectRefused(c, [](const QVariant& v) { DeltaFromVariant(v); });
+  for (const TBadCase& c : deltas) ExpectRefused(c, [](const QVariant& v) { DeltaFromVariant(v); });
 }
 
 TEST(DataPacket, DeltaValuesAKindDoesNotUseMayBeLeftOut) {
-  const QVariantList one{QStringLiteral("K")};
-  const QVariant d = QVariantList{kOneInt, QVariantList{QVariant(QVariantList{ukInsert, QVariant(), one}),
-                                                        QVariant(QVariantList{ukDelete, one, QVariantList()})}};
-  const TDelta back = DeltaFromVariant(d);
+  TDelta d;
+  d.Fields = FieldDefsFromVariant(kOneInt);
+  TDeltaRow insert;
+  insert.Kind = ukInsert;
+  insert.NewValues = {QStringLiteral("K")};
+  TDeltaRow remove;
+  remove.Kind = ukDelete;
+  remove.OldValues = {QStringLiteral("K")};
+  d.Rows = {insert, remove};
+  const TDelta back = DeltaFromVariant(ThroughWire(DeltaToVariant(d)));
   ASSERT_EQ(back.Rows.size(), 2);
   EXPECT_TRUE(back.Rows[0].OldValues.isEmpty());
   EXPECT_TRUE(back.Rows[1].NewValues.isEmpty());
   EXPECT_TRUE(back.Rows[1].Details.isEmpty());
+  EXPECT_TRUE(VarSame(back.Rows[0].NewValues, insert.NewValues));
 }
 
 TEST(DataPacket, MalformedReconcileErrorsAreRefused) {
