@@ -3,6 +3,10 @@
 
 #include <QTcpSocket>
 #include <limits>
+#include <mutex>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace vantor {
 
@@ -89,6 +93,25 @@ TFrameIo FlushFrames(QTcpSocket& socket, QDeadlineTimer deadline) {
 void TuneSocket(QTcpSocket& socket) {
   socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
   socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+  KeepFreedMemory();
+}
+
+// A large value arrives as many small allocations (a string per cell), all
+// freed when the call is done. glibc gives the top of its heap back to the
+// system as soon as a little more than the largest recent block is free
+// there, and the next large call then faults every page in afresh: on this
+// kind of machine that costs more than the decoding itself (a 100,000-text
+// array read 7 times slower). A process that speaks the protocol keeps up to
+// 64 MB of freed memory for its next calls instead, and takes blocks of up to
+// 32 MB from that heap rather than from fresh mappings.
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  });
+#endif
 }
 
 QString SocketErrorText(const QTcpSocket& socket) {

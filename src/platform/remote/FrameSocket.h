@@ -28,8 +28,12 @@ TFrameIo WriteFrame(QTcpSocket& socket, const QByteArray& frame, QDeadlineTimer 
 TFrameIo FlushFrames(QTcpSocket& socket, QDeadlineTimer deadline);
 
 // Small frames go out at once instead of waiting for the peer's
-// acknowledgement of the previous segment.
+// acknowledgement of the previous segment; the process keeps freed memory
+// for the next large call (KeepFreedMemory).
 void TuneSocket(QTcpSocket& socket);
+// Once per process: freed memory stays with the process for reuse instead of
+// going back to the system at once (see FrameSocket.cpp).
+void KeepFreedMemory();
 
 // "connection refused", "host not found", … for messages that name the peer.
 QString SocketErrorText(const QTcpSocket& socket);

@@ -3,9 +3,10 @@
 #include "platform/remote/RemoteMessage.h"
 
 #include <QCborStreamReader>
-#include <QCborStreamWriter>
+#include <QtEndian>
 #include <bit>
 #include <functional>
+#include <limits>
 
 #include "platform/os/Exceptions.h"
 #include "platform/remote/RemoteFrame.h"
@@ -187,84 +188,10 @@ bool DecodeReply(const QCborMap& map, TRemoteReply* r, QString* error) {
 }
 
 // --- stream form -----------------------------------------------------------------
-// The maps are written field by field in the order EncodeRequest and
-// EncodeReply insert them, so both forms give the same bytes.
+// The reader of whole frame bodies, value by value with QCborStreamReader: the
+// judge of every message the fast reader below does not take.
 
 namespace {
-
-void Put(QCborStreamWriter& w, const QString& key, const QString& text) {
-  w.append(QStringView(key));
-  w.append(QStringView(text));
-}
-
-void Put(QCborStreamWriter& w, const QString& key, qint64 n) {
-  w.append(QStringView(key));
-  w.append(n);
-}
-
-void PutValues(QCborStreamWriter& w, const QString& key, const QVariantList& values, const TCborObjectCodec* codec) {
-  w.append(QStringView(key));
-  w.startArray(quint64(values.size()));
-  for (const QVariant& v : values)
-    WriteVariantCbor(w, v, codec);
-  w.endArray();
-}
-
-void WriteCall(QCborStreamWriter& w, const TRemoteRequest& r, const TCborObjectCodec* codec) {
-  w.startMap(5 + (r.ArgValues.isEmpty() ? 0 : 1) + (r.ByRef == NoByRef ? 0 : 1));
-  Put(w, kOp, kCall);
-  Put(w, kId, qint64(r.Id));
-  Put(w, kHandle, r.Handle);
-  Put(w, kMember, r.Member);
-  Put(w, kKind, qint64(r.Kind));
-  if (!r.ArgValues.isEmpty())
-    PutValues(w, kArgs, r.ArgValues, codec);
-  if (r.ByRef != NoByRef)
-    Put(w, kByRef, qint64(r.ByRef));
-  w.endMap();
-}
-
-void WriteRequest(QCborStreamWriter& w, const TRemoteRequest& r, const TCborObjectCodec* codec) {
-  switch (r.Op) {
-  case TRemoteOp::Create:
-    w.startMap(3);
-    Put(w, kOp, kCreate);
-    Put(w, kId, qint64(r.Id));
-    Put(w, kClass, r.ClassName);
-    w.endMap();
-    return;
-  case TRemoteOp::Call:
-    WriteCall(w, r, codec);
-    return;
-  case TRemoteOp::Release:
-    w.startMap(2);
-    Put(w, kOp, kRelease);
-    Put(w, kHandle, r.Handle);
-    w.endMap();
-    return;
-  }
-}
-
-void WriteReply(QCborStreamWriter& w, const TRemoteReply& r, const TCborObjectCodec* codec) {
-  const bool byRef = !r.Failed && !r.ByRefValues.isEmpty();
-  w.startMap(byRef ? 3 : 2);
-  Put(w, kId, qint64(r.Id));
-  if (r.Failed) {
-    w.append(QStringView(kError));
-    w.startMap(2);
-    Put(w, kClass, r.ErrorClass);
-    Put(w, kMessage, r.ErrorMessage);
-    w.endMap();
-  } else if (r.Handle != 0) {
-    Put(w, kHandle, r.Handle);
-  } else {
-    w.append(QStringView(kValue));
-    WriteVariantCbor(w, r.Result, codec);
-  }
-  if (byRef)
-    PutValues(w, kByRef, r.ByRefValues, codec);
-  w.endMap();
-}
 
 // Offered every field of the message map with the reader at its value:
 // reads the value into variants and answers true, or answers false to have it
@@ -458,15 +385,225 @@ TBodyFault ReadMessage(QCborStreamReader& reader, qsizetype size, const QStringL
 
 }  // namespace
 
+// --- byte form ---------------------------------------------------------------------
+// The maps are written field by field in the order EncodeRequest and
+// EncodeReply insert them, so both forms give the same bytes.
+// The frames as the connection sends them, written straight into one buffer,
+// and the usual messages read straight from it. A message the fast reader
+// does not take whole (any other shape, a fault of any kind, a value it
+// leaves to TVariantCborReader) is read again by the stream form above,
+// which alone judges: the fast reader only ever accepts what the stream form
+// accepts, with the same result.
+
+namespace {
+
+void PutText(TCborBytesWriter& w, const QString& key, const QString& text) {
+  w.Text(key);
+  w.Text(text);
+}
+
+void PutInteger(TCborBytesWriter& w, const QString& key, qint64 n) {
+  w.Text(key);
+  w.Integer(n);
+}
+
+void PutValueList(TCborBytesWriter& w, const QString& key, const QVariantList& values, const TCborObjectCodec* codec) {
+  w.Text(key);
+  w.StartArray(quint64(values.size()));
+  for (const QVariant& v : values) w.Variant(v, codec);
+}
+
+void PutRequest(TCborBytesWriter& w, const TRemoteRequest& r, const TCborObjectCodec* codec) {
+  switch (r.Op) {
+  case TRemoteOp::Create:
+    w.StartMap(3);
+    PutText(w, kOp, kCreate);
+    PutInteger(w, kId, qint64(r.Id));
+    PutText(w, kClass, r.ClassName);
+    return;
+  case TRemoteOp::Call:
+    w.StartMap(5 + (r.ArgValues.isEmpty() ? 0 : 1) + (r.ByRef == NoByRef ? 0 : 1));
+    PutText(w, kOp, kCall);
+    PutInteger(w, kId, qint64(r.Id));
+    PutInteger(w, kHandle, r.Handle);
+    PutText(w, kMember, r.Member);
+    PutInteger(w, kKind, qint64(r.Kind));
+    if (!r.ArgValues.isEmpty())
+      PutValueList(w, kArgs, r.ArgValues, codec);
+    if (r.ByRef != NoByRef)
+      PutInteger(w, kByRef, qint64(r.ByRef));
+    return;
+  case TRemoteOp::Release:
+    w.StartMap(2);
+    PutText(w, kOp, kRelease);
+    PutInteger(w, kHandle, r.Handle);
+    return;
+  }
+}
+
+void PutReply(TCborBytesWriter& w, const TRemoteReply& r, const TCborObjectCodec* codec) {
+  const bool byRef = !r.Failed && !r.ByRefValues.isEmpty();
+  w.StartMap(byRef ? 3 : 2);
+  PutInteger(w, kId, qint64(r.Id));
+  if (r.Failed) {
+    w.Text(kError);
+    w.StartMap(2);
+    PutText(w, kClass, r.ErrorClass);
+    PutText(w, kMessage, r.ErrorMessage);
+  } else if (r.Handle != 0) {
+    PutInteger(w, kHandle, r.Handle);
+  } else {
+    w.Text(kValue);
+    w.Variant(r.Result, codec);
+  }
+  if (byRef)
+    PutValueList(w, kByRef, r.ByRefValues, codec);
+}
+
+template <typename Body>
+QByteArray Frame(const Body& body) {
+  QByteArray frame(FrameHeaderSize, '\0');
+  {
+    TCborBytesWriter w(&frame);
+    body(w);
+  }
+  qToBigEndian(quint32(frame.size() - FrameHeaderSize), frame.data());
+  return frame;
+}
+
+// The fields of the fast reader, one bit each.
+enum TFieldBit : unsigned {
+  fbOp = 1, fbId = 2, fbClass = 4, fbHandle = 8, fbMember = 16, fbKind = 32, fbArgs = 64, fbByRef = 128,
+  fbValue = 256, fbError = 512
+};
+
+unsigned FieldBit(QByteArrayView key) {
+  static const struct {
+    const char* Key;
+    unsigned Bit;
+  } fields[] = {{"op", fbOp}, {"id", fbId}, {"class", fbClass}, {"h", fbHandle}, {"m", fbMember},
+                {"k", fbKind}, {"a", fbArgs}, {"r", fbByRef}, {"v", fbValue}, {"e", fbError}};
+  for (const auto& f : fields)
+    if (key == QByteArrayView(f.Key)) return f.Bit;
+  return 0;
+}
+
+// An integer as the tree form holds it (signed 64 bits); false for anything
+// else, wider integers included.
+bool FastInteger(TCborBytesReader& in, qint64* out) {
+  int major = 0;
+  quint64 n = 0;
+  if (!in.ReadHead(&major, &n) || n > quint64(std::numeric_limits<qint64>::max())) return false;
+  if (major == 0)
+    *out = qint64(n);
+  else if (major == 1)
+    *out = -1 - qint64(n);
+  else
+    return false;
+  return true;
+}
+
+bool FastPositive(TCborBytesReader& in, qint64* out) { return FastInteger(in, out) && *out > 0; }
+
+// The head of the message map and its keys, each once; `read` reads a
+// field's value and answers false to give up.
+template <typename Read>
+bool FastFields(QByteArrayView body, unsigned allowed, unsigned* seen, const Read& read) {
+  TCborBytesReader in(body);
+  int major = 0;
+  quint64 count = 0;
+  if (!in.ReadHead(&major, &count) || major != 5 || count > 10) return false;
+  *seen = 0;
+  for (quint64 i = 0; i < count; ++i) {
+    QByteArrayView key;
+    if (!in.ReadTextBytes(&key)) return false;
+    const unsigned bit = FieldBit(key);
+    if (!(bit & allowed) || (*seen & bit)) return false;
+    *seen |= bit;
+    if (!read(in, bit)) return false;
+  }
+  return in.AtEnd();
+}
+
+bool FastRequest(QByteArrayView body, TRemoteRequest* out) {
+  TRemoteRequest r;
+  qint64 id = 0, kind = 0, mask = 0;
+  unsigned seen = 0;
+  const bool read = FastFields(body, fbOp | fbId | fbClass | fbHandle | fbMember | fbKind | fbArgs | fbByRef, &seen,
+                               [&](TCborBytesReader& in, unsigned bit) {
+    switch (bit) {
+    case fbOp: {
+      QByteArrayView op;
+      if (!in.ReadTextBytes(&op)) return false;
+      if (op == QByteArrayView("call")) r.Op = TRemoteOp::Call;
+      else if (op == QByteArrayView("create")) r.Op = TRemoteOp::Create;
+      else if (op == QByteArrayView("release")) r.Op = TRemoteOp::Release;
+      else return false;
+      return true;
+    }
+    case fbId: return FastPositive(in, &id);
+    case fbClass: return in.ReadText(&r.ClassName);
+    case fbHandle: return FastPositive(in, &r.Handle);
+    case fbMember: return in.ReadText(&r.Member);
+    case fbKind: return FastInteger(in, &kind) && kind >= 0 && kind <= int(TCallKind::Has);
+    case fbArgs: return in.ReadList(&r.ArgValues);
+    case fbByRef: return FastInteger(in, &mask);
+    }
+    return false;
+  });
+  if (!read || !(seen & fbOp)) return false;
+  switch (r.Op) {
+  case TRemoteOp::Create:
+    if (seen != (fbOp | fbId | fbClass)) return false;
+    break;
+  case TRemoteOp::Release:
+    if (seen != (fbOp | fbHandle)) return false;
+    break;
+  case TRemoteOp::Call:
+    if ((seen & ~(fbArgs | fbByRef)) != (fbOp | fbId | fbHandle | fbMember | fbKind)) return false;
+    r.Kind = TCallKind(kind);
+    r.ByRef = TByRefMask(mask);
+    break;
+  }
+  r.Id = quint64(id);
+  *out = std::move(r);
+  return true;
+}
+
+bool FastReply(QByteArrayView body, TRemoteReply* out) {
+  TRemoteReply r;
+  qint64 id = 0;
+  unsigned seen = 0;
+  const bool read = FastFields(body, fbId | fbHandle | fbValue | fbByRef, &seen, [&](TCborBytesReader& in, unsigned bit) {
+    switch (bit) {
+    case fbId: return FastInteger(in, &id) && id >= 0;
+    case fbHandle: return FastPositive(in, &r.Handle);
+    case fbValue: return in.Read(&r.Result);
+    case fbByRef: return in.ReadList(&r.ByRefValues);
+    }
+    return false;
+  });
+  if (!read || !(seen & fbId)) return false;
+  r.Id = quint64(id);
+  *out = std::move(r);
+  return true;
+}
+
+}  // namespace
+
 QByteArray EncodeRequestFrame(const TRemoteRequest& request, const TCborObjectCodec* codec) {
-  return EncodeFrame([&](QCborStreamWriter& w) { WriteRequest(w, request, codec); });
+  return Frame([&](TCborBytesWriter& w) { PutRequest(w, request, codec); });
 }
 
 QByteArray EncodeReplyFrame(const TRemoteReply& reply, const TCborObjectCodec* codec) {
-  return EncodeFrame([&](QCborStreamWriter& w) { WriteReply(w, reply, codec); });
+  return Frame([&](TCborBytesWriter& w) { PutReply(w, reply, codec); });
 }
 
 TBodyFault DecodeRequestBody(QByteArrayView body, const TCborObjectCodec* codec, TRemoteRequest* r, QString* error) {
+  if (FastRequest(body, r)) {
+    error->clear();
+    return TBodyFault::None;
+  }
   static const QStringList known{kOp, kId, kClass, kHandle, kMember, kKind, kArgs, kByRef};
   QCborStreamReader reader(body.data(), body.size());
   TVariantCborReader values(reader, codec, body.size());
@@ -490,6 +627,10 @@ TBodyFault DecodeRequestBody(QByteArrayView body, const TCborObjectCodec* codec,
 }
 
 TBodyFault DecodeReplyBody(QByteArrayView body, const TCborObjectCodec* codec, TRemoteReply* r, QString* error) {
+  if (FastReply(body, r)) {
+    error->clear();
+    return TBodyFault::None;
+  }
   static const QStringList known{kId, kError, kHandle, kValue, kByRef};
   QCborStreamReader reader(body.data(), body.size());
   TVariantCborReader values(reader, codec, body.size());

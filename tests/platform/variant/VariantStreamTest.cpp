@@ -9,6 +9,8 @@
 #include <QBuffer>
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
+#include <QDate>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <limits>
@@ -340,4 +342,166 @@ TEST_F(VariantStream, ReadsAListOfValues) {
   QCborStreamReader notAnArray(Hex("01"));
   TVariantCborReader scalar(notAnArray, nullptr);
   EXPECT_THROW(scalar.ReadList(), EVariantError);
+}
+
+// --- the byte form ------------------------------------------------------------------
+
+namespace {
+
+// The byte reader either gives exactly what the stream reader gives, using
+// exactly the same bytes, or leaves the value to it.
+void ExpectByteReaderAgrees(const QByteArray& bytes, int* taken = nullptr) {
+  QVariant fast;
+  TCborBytesReader reader(bytes);
+  if (!reader.Read(&fast)) return;
+  if (taken) ++*taken;
+  QCborStreamReader stream(bytes);
+  TVariantCborReader values(stream, nullptr);
+  QVariant slow;
+  ASSERT_NO_THROW(slow = values.Read()) << bytes.toHex().toStdString();
+  EXPECT_FALSE(values.Fault()) << bytes.toHex().toStdString();
+  // Compared by their bytes, so that a NaN equals itself.
+  QByteArray fastBytes, slowBytes;
+  AppendVariantCbor(&fastBytes, fast);
+  AppendVariantCbor(&slowBytes, slow);
+  EXPECT_EQ(fastBytes.toHex().toStdString(), slowBytes.toHex().toStdString()) << bytes.toHex().toStdString();
+  EXPECT_EQ(fast.typeId(), slow.typeId()) << bytes.toHex().toStdString();
+  EXPECT_EQ(reader.Offset(), stream.currentOffset()) << bytes.toHex().toStdString();
+}
+
+QList<QVariant> PlainValues() {
+  TVarMatrix m(1, 2, -1, 1);
+  m.Set(1, -1, QStringLiteral("供应商"));
+  m.Set(1, 0, Null());
+  m.Set(2, 0, 42);
+  m.Set(2, 1, VarArrayOf({1.5, Null(), QVariant()}));
+  QString lone = QStringLiteral("x");
+  lone.append(QChar(0xdc00));
+  return {QVariant(), Null(), true, false, 0, 23, 24, 255, 256, 65536, -1, -25, std::numeric_limits<int>::min(),
+          qlonglong(1) << 40, std::numeric_limits<qlonglong>::min(), std::numeric_limits<qlonglong>::max(),
+          QVariant(quint64(1) << 63), 3.25, -0.0, std::numeric_limits<double>::infinity(), QVariant(1.5f),
+          QStringLiteral("ITEM-000042-0"), QStringLiteral("委外验退 TJ001"), QStringLiteral("𠮷 😀"), lone, QString(),
+          QString(300, QLatin1Char('x')), QByteArray("\x00\x01\xff", 3), QByteArray(), QByteArray(70000, 'b'),
+          QVariant(QStringList{QStringLiteral("a"), QStringLiteral("ß")}), VarArrayOf({}),
+          VarArrayOf({Null(), QVariant(), 1, QStringLiteral("a"), VarArrayOf({2.5})}), QVariant::fromValue(m),
+          QVariant::fromValue(TVarMatrix(0, -1, 0, -1))};
+}
+
+}  // namespace
+
+TEST_F(VariantStream, TheByteWriterWritesTheStreamWritersBytes) {
+  for (const QVariant& v : PlainValues()) {
+    SCOPED_TRACE(v.typeName());
+    QByteArray bytes("prefix");
+    AppendVariantCbor(&bytes, v);
+    EXPECT_EQ(bytes.mid(6).toHex().toStdString(), Streamed(v, nullptr).toHex().toStdString());
+  }
+  // With an object reference, through the codec; without one, refused alike.
+  const QVariant object = VarFromDispatch(TDispatchRef(new TDispatchObject));
+  QByteArray bytes;
+  AppendVariantCbor(&bytes, VarArrayOf({object, 1}), &codec_);
+  EXPECT_EQ(bytes, Streamed(VarArrayOf({object, 1}), &codec_));
+  QByteArray refused;
+  EXPECT_THROW(AppendVariantCbor(&refused, VarArrayOf({object}), nullptr), EVariantError);
+  EXPECT_THROW(AppendVariantCbor(&refused, QVariant(QDate(2024, 1, 1)), nullptr), EVariantError);
+}
+
+TEST_F(VariantStream, TheByteReaderReadsWhatTheStreamReaderReads) {
+  int taken = 0;
+  for (const QVariant& v : PlainValues()) {
+    SCOPED_TRACE(v.typeName());
+    const QByteArray bytes = Streamed(v, nullptr);
+    QVariant back;
+    TCborBytesReader reader(bytes);
+    ASSERT_TRUE(reader.Read(&back)) << "a plain value is for the byte reader";
+    EXPECT_EQ(reader.Offset(), bytes.size());
+    ExpectByteReaderAgrees(bytes, &taken);
+  }
+  EXPECT_EQ(taken, PlainValues().size());
+}
+
+// Objects, maps, unknown tags, chunked strings, indefinite lengths and every
+// fault are the stream reader's: the byte reader gives up on them and calls
+// no codec.
+TEST_F(VariantStream, TheByteReaderLeavesTheRestToTheStreamReader) {
+  const char* cases[] = {
+      "d99c4203",               // object reference
+      "a10102",                 // map
+      "d86401",                 // unknown tag
+      "7f6261626163ff",         // text in chunks
+      "5f4101420203ff",         // bytes in chunks
+      "9f0102ff",               // indefinite array
+      "f0",                     // simple value 16
+      "f818",                   // simple value in two bytes
+      "1c",                     // reserved additional information
+      "62c328",                 // invalid UTF-8
+      "63eda080",               // a surrogate
+      "62c080",                 // overlong
+      "64f4908080",             // past U+10FFFF
+      "9b000000010000000001",   // array longer than the bytes
+      "7b000001000000000061",   // text longer than the bytes
+      "d99c418500010001820102", // matrix whose cells do not match
+      "d99c41841a7fffffff000000", // matrix bound out of range
+      "",                       // nothing
+      "82",                     // cut short
+  };
+  for (const char* hex : cases) {
+    SCOPED_TRACE(hex);
+    QVariant v;
+    EXPECT_FALSE(TCborBytesReader(Hex(hex)).Read(&v));
+  }
+  int decoded = 0;
+  TCborObjectCodec counting;
+  counting.Decode = [&decoded](qint64) -> QVariant {
+    ++decoded;
+    return QVariant();
+  };
+  QVariant v;
+  EXPECT_FALSE(TCborBytesReader(Hex("82d99c420101")).Read(&v));
+  EXPECT_EQ(decoded, 0);
+  // Deeper than the byte reader goes, shallower than the limit.
+  const QByteArray deep = Streamed(Nested(TCborBytesReader::FastDepth + 5), nullptr);
+  EXPECT_FALSE(TCborBytesReader(deep).Read(&v));
+  EXPECT_TRUE(VarSame(Read(deep), Nested(TCborBytesReader::FastDepth + 5)));
+}
+
+// Whatever the bytes, what the byte reader takes the stream reader takes too,
+// with the same value.
+TEST_F(VariantStream, MutatedBytesGetTheSameValueFromBothReaders) {
+  QList<QByteArray> seeds;
+  QVariantList all;
+  for (const QVariant& v : PlainValues()) {
+    const QByteArray bytes = Streamed(v, nullptr);
+    if (bytes.size() > 400) continue;
+    seeds.append(bytes);
+    all.append(v);
+  }
+  seeds.append(Streamed(all, nullptr));
+  seeds.append(Streamed(VarArrayOf({1, QStringLiteral("ab"), VarArrayOf({2.5, Null()}), QByteArray("xyz")}), nullptr));
+  QRandomGenerator random(20260511);
+  int taken = 0;
+  for (int i = 0; i < 30000; ++i) {
+    QByteArray bytes = seeds[qsizetype(random.bounded(int(seeds.size())))];
+    for (int k = random.bounded(10) < 7 ? 1 : 2; k > 0; --k)
+      bytes[qsizetype(random.bounded(int(bytes.size())))] = char(random.bounded(256));
+    if (random.bounded(10) == 0) bytes.truncate(qsizetype(random.bounded(int(bytes.size()))));
+    ExpectByteReaderAgrees(bytes, &taken);
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(taken, 1000);
+}
+
+TEST_F(VariantStream, Utf8IsJudgedAsTheCborReadersJudgeIt) {
+  QRandomGenerator random(7);
+  const QByteArray interesting = Hex("00417f80bfc0c1c2dfe0e1ecedeef0f1f3f4f5f8ff9fa0");
+  for (int i = 0; i < 20000; ++i) {
+    QByteArray text;
+    for (int n = 1 + int(random.bounded(5)); n > 0; --n)
+      text.append(interesting[qsizetype(random.bounded(int(interesting.size())))]);
+    QByteArray cbor(1, char(0x60 + text.size()));
+    cbor.append(text);
+    QCborParserError error;
+    QCborValue::fromCbor(cbor, &error);
+    EXPECT_EQ(IsValidUtf8(text.constData(), text.size()), error.error == QCborError::NoError) << text.toHex().toStdString();
+  }
 }
