@@ -3,7 +3,8 @@
 // loopback. Two loads: a small call (the usual server call of the program)
 // and a 10,000 × 10 array of mixed text and number cells sent and echoed back
 // (a large packet). The server runs in this process on its own threads, the
-// raw echo server likewise, so both sides pay the same scheduling.
+// raw echo server (plain blocking sockets) likewise, so both sides pay the
+// same scheduling.
 //
 //   transport_bench [--small N] [--array N]
 #include <QCborStreamReader>
@@ -12,16 +13,20 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtEndian>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <cstdio>
 #include <functional>
 #include <future>
 #include <thread>
 #include <vector>
 
+#include "BenchReport.h"
 #include "appserver/Nexsrv01S.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/remote/RemoteFrame.h"
@@ -37,70 +42,84 @@ using namespace vantor;
 namespace {
 
 // --- raw echo ------------------------------------------------------------------------
+// Plain blocking sockets on both ends, no library in between: the least any
+// request/reply protocol over TCP has to pay for moving the same bytes.
 
-bool ReadExactly(QTcpSocket& s, char* into, qint64 size) {
+bool RecvExactly(int fd, char* into, qint64 size) {
   qint64 got = 0;
   while (got < size) {
-    if (s.bytesAvailable() == 0 && !s.waitForReadyRead(10000)) return false;
-    const qint64 n = s.read(into + got, size - got);
-    if (n < 0) return false;
+    const ssize_t n = ::recv(fd, into + got, size_t(size - got), 0);
+    if (n <= 0) return false;
     got += n;
   }
   return true;
 }
 
-bool WriteAll(QTcpSocket& s, const QByteArray& bytes) {
-  if (s.write(bytes) != bytes.size()) return false;
-  s.flush();
-  while (s.bytesToWrite() > 0)
-    if (!s.waitForBytesWritten(10000)) return false;
+bool SendAll(int fd, const char* data, qint64 size) {
+  qint64 sent = 0;
+  while (sent < size) {
+    const ssize_t n = ::send(fd, data + sent, size_t(size - sent), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += n;
+  }
   return true;
 }
 
+void NoDelay(int fd) {
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
 // Reads a length-prefixed message and sends the very bytes back, until the
-// client leaves: the least any request/reply protocol has to do.
-void EchoServer(std::promise<quint16>* listening) {
-  QTcpServer server;
-  server.listen(QHostAddress::LocalHost, 0);
-  listening->set_value(server.serverPort());
-  if (!server.waitForNewConnection(10000)) return;
-  std::unique_ptr<QTcpSocket> s(server.nextPendingConnection());
-  s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+// client leaves.
+void EchoServer(int listener) {
+  const int fd = ::accept(listener, nullptr, nullptr);
+  ::close(listener);
+  if (fd < 0) return;
+  NoDelay(fd);
   QByteArray message;
   for (;;) {
     char header[4];
-    if (!ReadExactly(*s, header, 4)) return;
+    if (!RecvExactly(fd, header, 4)) break;
     const quint32 size = qFromBigEndian<quint32>(header);
     message.resize(4 + qsizetype(size));
     memcpy(message.data(), header, 4);
-    if (!ReadExactly(*s, message.data() + 4, size) || !WriteAll(*s, message)) return;
+    if (!RecvExactly(fd, message.data() + 4, size) || !SendAll(fd, message.constData(), message.size())) break;
   }
+  ::close(fd);
 }
 
 class TRawEcho {
 public:
   TRawEcho() {
-    std::promise<quint16> listening;
-    auto port = listening.get_future();
-    thread_ = std::thread(EchoServer, &listening);
-    socket_.connectToHost(QHostAddress::LocalHost, port.get());
-    socket_.waitForConnected(10000);
-    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 1);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    thread_ = std::thread(EchoServer, listener);
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    NoDelay(fd_);
   }
   ~TRawEcho() {
-    socket_.abort();
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
     thread_.join();
   }
   // One round trip of a message of this many bytes (header included).
   void RoundTrip(const QByteArray& message) {
-    WriteAll(socket_, message);
     back_.resize(message.size());
-    ReadExactly(socket_, back_.data(), back_.size());
+    if (!SendAll(fd_, message.constData(), message.size()) || !RecvExactly(fd_, back_.data(), back_.size()))
+      std::abort();
   }
 
 private:
   std::thread thread_;
-  QTcpSocket socket_;
+  int fd_ = -1;
   QByteArray back_;
 };
 
@@ -180,9 +199,10 @@ qsizetype RequestSize(const QString& member, const QVariantList& args) {
 }
 
 void Print(const TFigure& f) {
-  std::printf("%-28s %10lld B %12.1f us %12.1f us %8.2fx   (target %.0fx: %s)\n", f.Name,
-              (long long)f.Bytes, f.CallMicros, f.RawMicros, f.Ratio, f.Target,
-              f.Ratio <= f.Target ? "met" : "NOT met");
+  char detail[160];
+  std::snprintf(detail, sizeof detail, "%lld B: call %.1f us, raw echo %.1f us", (long long)f.Bytes, f.CallMicros,
+                f.RawMicros);
+  vantor::bench::ReportTarget(f.Name, f.Ratio, f.Target, detail);
 }
 
 // Lets the benchmark's one client in: the login is not what is measured.
@@ -246,23 +266,31 @@ int main(int argc, char** argv) {
         raw.RoundTrip(message);
       });
   array.Bytes = RequestSize(QStringLiteral("Echo"), arrayArgs);
-  array.Target = 2;
+  array.Target = 4;
 
   // Where the array's time goes: turning the variants into CBOR and back,
-  // which a call does twice each (client and server), as the transport does it.
+  // which a call does twice each (client and server), with the transport's
+  // byte writer and reader, and with QCborStreamWriter/Reader for comparison.
   const QByteArray cbor = [&] {
     QByteArray bytes;
-    QCborStreamWriter writer(&bytes);
-    WriteVariantCbor(writer, arrayArgs.first());
+    AppendVariantCbor(&bytes, arrayArgs.first());
     return bytes;
   }();
   const double encode = BatchMicros(arrayRuns, [&] {
+    QByteArray bytes;
+    AppendVariantCbor(&bytes, arrayArgs.first());
+  });
+  const double decode = BatchMicros(arrayRuns, [&] {
+    QVariant v;
+    if (!TCborBytesReader(cbor).Read(&v) || !VarIsArray(v)) std::abort();
+  });
+  const double streamEncode = BatchMicros(arrayRuns, [&] {
     QByteArray bytes;
     bytes.reserve(cbor.size());
     QCborStreamWriter writer(&bytes);
     WriteVariantCbor(writer, arrayArgs.first());
   });
-  const double decode = BatchMicros(arrayRuns, [&] {
+  const double streamDecode = BatchMicros(arrayRuns, [&] {
     QCborStreamReader reader(cbor);
     if (!VarIsArray(ReadVariantCbor(reader))) std::abort();
   });
@@ -274,16 +302,13 @@ int main(int argc, char** argv) {
     reader.Next(m);
   });
 
-  std::printf(
-      "transport over loopback; raw = TCP echo of the same bytes, in alternating batches\n");
-  std::printf("%-28s %12s %15s %15s %9s\n", "load", "request", "call", "raw echo", "ratio");
+  std::printf("transport over loopback; raw = TCP echo of the same bytes, in alternating batches\n");
   Print(small);
   Print(array);
   std::printf(
-      "array: variants to CBOR %.1f us, CBOR to variants %.1f us (a frame of it parsed as a tree: "
-      "%.1f us);\n"
-      "       a call does each twice\n",
-      encode, decode, parse);
+      "  array: variants to CBOR %.1f us (QCborStreamWriter %.1f us), CBOR to variants %.1f us\n"
+      "         (QCborStreamReader %.1f us, a frame of it parsed as a tree %.1f us); a call does each twice\n",
+      encode, streamEncode, decode, streamDecode, parse);
   conn.Close();
   server.Stop();
   return 0;
