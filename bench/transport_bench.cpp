@@ -34,6 +34,7 @@
 #include "platform/remote/SessionLogin.h"
 #include "platform/remote/SocketConnection.h"
 #include "platform/remote/SocketServer.h"
+#include "platform/variant/CborBytes.h"
 #include "platform/variant/VariantCbor.h"
 #include "platform/variant/Variants.h"
 

@@ -7,6 +7,7 @@
 
 #include "platform/db/FieldTypes.h"
 #include "platform/os/Exceptions.h"
+#include "platform/variant/CborBytes.h"
 #include "platform/variant/VariantCbor.h"
 #include "platform/variant/Variants.h"
 

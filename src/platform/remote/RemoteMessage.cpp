@@ -10,6 +10,7 @@
 
 #include "platform/os/Exceptions.h"
 #include "platform/remote/RemoteFrame.h"
+#include "platform/variant/CborBytes.h"
 
 namespace vantor {
 

@@ -3,6 +3,7 @@
 // raw CBOR as the tree form, and survive hostile bytes with an EVariantError.
 #include "platform/dispatch/Dispatch.h"
 #include "platform/os/Exceptions.h"
+#include "platform/variant/CborBytes.h"
 #include "platform/variant/VariantCbor.h"
 #include "platform/variant/Variants.h"
 
