@@ -63,8 +63,9 @@ const TProviderApply::TLayout* TProviderApply::BuildLayout(TProvider& p, const Q
   return &l;
 }
 
-// In-process batches skip the checks of DeltaFromVariant; a malformed one is
-// refused before anything is written.
+// A batch handed to a provider directly (not decoded from a packet, whose
+// decoder checks its shape) may be malformed: it is refused before anything
+// is written.
 void TProviderApply::CheckRows(const TLayout& l, const QList<TDeltaRow>& rows, const QString& where) const {
   const qsizetype n = l.ColumnOf.size();
   for (qsizetype r = 0; r < rows.size(); ++r) {
