@@ -283,10 +283,9 @@ int main(int argc, char** argv) {
   const TEngineFigures e = RunEngine(big, large, rows, l);
 
   std::printf("rows: %d\n", rows);
-  std::printf("fetch all:    engine %8.1f ms  plain query %8.1f ms  ratio %.2f (target <= 3)\n", e.Fetch,
-              plainFetch, e.Fetch / plainFetch);
-  std::printf("sort by NAME: engine %8.1f ms  plain ORDER BY %6.1f ms  ratio %.2f\n", e.Sort, plainSort,
-              e.Sort / plainSort);
+  char fetchDetail[120];
+  std::snprintf(fetchDetail, sizeof fetchDetail, "engine %.1f ms, plain query %.1f ms", e.Fetch, plainFetch);
+  vantor::bench::ReportTarget("fetch all rows", e.Fetch / plainFetch, 2, fetchDetail);
   std::printf("sort by NAME, zh_CN collation: %8.1f ms\n", e.SortZh);
   char applyDetail[120];
   std::snprintf(applyDetail, sizeof applyDetail, "engine %.1f ms, plain inserts %.1f ms (medians of 5)", e.Apply,
