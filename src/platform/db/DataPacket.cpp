@@ -25,12 +25,6 @@ namespace vantor {
 
 namespace {
 
-enum TFieldAttribute { faRequired = 1, faReadOnly = 2, faInKey = 4 };
-
-// Deeper nesting than this is refused rather than followed: a hostile packet
-// must not be able to exhaust the stack.
-constexpr int kMaxNesting = 16;
-
 [[noreturn]] void Malformed(const QString& where, const QString& problem) {
   throw EDatabaseError(QStringLiteral("Malformed %1: %2").arg(where, problem));
 }
@@ -156,7 +150,7 @@ TPacketFieldDef FieldDefFrom(const QVariant& v, int depth, const QString& where)
   f.ReadOnly = attributes & faReadOnly;
   f.InKey = attributes & faInKey;
   if (f.DataType == ftDataSet) {
-    if (depth >= kMaxNesting) Malformed(at, QStringLiteral("nested datasets are too deep"));
+    if (depth >= kMaxPacketNesting) Malformed(at, QStringLiteral("nested datasets are too deep"));
     f.Children = FieldDefsFrom(a[5], depth + 1, at + QStringLiteral(", nested fields"));
   } else if (!VarIsBlank(a[5]) && !AsList(a[5], at + QStringLiteral(", nested fields")).isEmpty()) {
     Malformed(at, QStringLiteral("only a dataset field may have nested fields"));

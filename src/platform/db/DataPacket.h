@@ -32,6 +32,13 @@ enum TFieldType {
 
 enum TPacketOption { poRestart = 1 };
 
+// The attributes of a field definition as packets carry them.
+enum TFieldAttribute : quint8 { faRequired = 1, faReadOnly = 2, faInKey = 4 };
+
+// Deeper nesting of datasets than this is refused rather than followed by
+// every reader of packets: a hostile packet must not exhaust the stack.
+constexpr int kMaxPacketNesting = 16;
+
 struct TPacketFieldDef {
   QString Name;
   TFieldType DataType = ftUnknown;

@@ -8,17 +8,12 @@
 #include <QtGlobal>
 #include <limits>
 
+#include "platform/variant/Variants.h"
+
 namespace vantor {
 
 constexpr quint64 kMatrixTagNumber = 40001;  // [lo1, hi1, lo2, hi2, [cells row-major]]
 constexpr quint64 kObjectTagNumber = 40002;  // object handle
-
-// The value a variant holds, without the copy QVariant::value makes; only for
-// a variant whose type was checked.
-template <typename T>
-const T& Held(const QVariant& v) {
-  return *static_cast<const T*>(v.constData());
-}
 
 inline QString UnsendableText(const QVariant& v) {
   return QStringLiteral("Variant of type %1 cannot be sent").arg(QString::fromLatin1(v.typeName()));

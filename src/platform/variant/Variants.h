@@ -28,6 +28,13 @@ bool VarIsArray(const QVariant& v);   // QVariantList or TVarMatrix
 bool VarIsStr(const QVariant& v);
 bool VarIsNumeric(const QVariant& v);
 
+// The value a variant holds, without the copy QVariant::value makes; only for
+// a variant whose type was checked (the codecs' hot paths).
+template <typename T>
+const T& Held(const QVariant& v) {
+  return *static_cast<const T*>(v.constData());
+}
+
 // Highest index of dimension dim (1-based as in the component library).
 // Raises EVariantError for a value that is not an array or has no such dimension.
 int VarArrayHighBound(const QVariant& v, int dim = 1);
