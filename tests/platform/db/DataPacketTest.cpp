@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+
+#include "util/PacketTestUtil.h"
 #include <limits>
 
 using namespace vantor;
@@ -19,13 +21,7 @@ QVariant ThroughWire(const QVariant& v) {
   return CborToVariant(QCborValue::fromCbor(VariantToCbor(v).toCbor()));
 }
 
-TPacketFieldDef Field(const QString& name, TFieldType type, int size = 0) {
-  TPacketFieldDef f;
-  f.Name = name;
-  f.DataType = type;
-  f.Size = size;
-  return f;
-}
+using test::Field;
 
 QList<TPacketFieldDef> SampleFields() {
   TPacketFieldDef code = Field(QStringLiteral("CODE"), ftString, 10);
@@ -69,23 +65,7 @@ QVariant DeeplyNestedFields(int depth) {
   return fields;
 }
 
-struct TBadCase {
-  const char* Name;
-  QVariant Value;
-  const char* MessagePart;
-};
-
-void ExpectRefused(const TBadCase& c, const std::function<void(const QVariant&)>& read) {
-  SCOPED_TRACE(c.Name);
-  try {
-    read(c.Value);
-    ADD_FAILURE() << "accepted";
-  } catch (const EDatabaseError& e) {
-    EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.MessagePart))) << e.what();
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "wrong exception: " << e.what();
-  }
-}
+using test::ExpectRefused;
 
 }  // namespace
 
@@ -174,7 +154,7 @@ TEST(DataPacket, ReconcileErrorsKeepEveryPart) {
 // their byte form, whose malformed cases are in PacketCodecTest).
 TEST(DataPacket, MalformedFieldDefinitionsAreRefused) {
   const double huge = 1e300;
-  const TBadCase cases[] = {
+  const test::TRefusal cases[] = {
       {"not an array", QStringLiteral("x"), "expected an array"},
       {"field too short", QVariantList{QVariantList{QStringLiteral("A"), 1}}, "at least 6"},
       {"field without name", QVariantList{F(QString(), ftInteger)}, "no name"},
@@ -188,23 +168,23 @@ TEST(DataPacket, MalformedFieldDefinitionsAreRefused) {
       {"children on a plain field", QVariantList{F(QStringLiteral("A"), 1, QVariantList{F(QStringLiteral("X"), 1)})}, "only a dataset field"},
       {"nesting too deep", DeeplyNestedFields(40), "too deep"},
   };
-  for (const TBadCase& c : cases) ExpectRefused(c, [](const QVariant& v) { FieldDefsFromVariant(v); });
+  for (const test::TRefusal& c : cases) ExpectRefused(c, [](const QVariant& v) { FieldDefsFromVariant(v); });
 }
 
 // Nothing stored keeps the arrays earlier versions sent: they are refused.
 TEST(DataPacket, TheArrayFormOfPacketsAndBatchesIsRefused) {
-  const TBadCase packets[] = {
+  const test::TRefusal packets[] = {
       {"packet array", QVariantList{kOneInt, QVariantList{QVariant(QVariantList{1})}, true}, "expected its byte form"},
       {"text", QStringLiteral("packet"), "expected its byte form"},
       {"nothing", QVariant(), "expected its byte form"},
   };
-  for (const TBadCase& c : packets) ExpectRefused(c, [](const QVariant& v) { PacketFromVariant(v); });
-  const TBadCase deltas[] = {
+  for (const test::TRefusal& c : packets) ExpectRefused(c, [](const QVariant& v) { PacketFromVariant(v); });
+  const test::TRefusal deltas[] = {
       {"delta array", QVariantList{kTwoInts, QVariantList()}, "expected its byte form"},
       {"delta array with a dataset", QVariantList{kWithDataSet, QVariantList()}, "expected its byte form"},
       {"number", 17, "expected its byte form"},
   };
-  for (const TBadCase& c : deltas) ExpectRefused(c, [](const QVariant& v) { DeltaFromVariant(v); });
+  for (const test::TRefusal& c : deltas) ExpectRefused(c, [](const QVariant& v) { DeltaFromVariant(v); });
 }
 
 TEST(DataPacket, DeltaValuesAKindDoesNotUseMayBeLeftOut) {
@@ -226,14 +206,14 @@ TEST(DataPacket, DeltaValuesAKindDoesNotUseMayBeLeftOut) {
 }
 
 TEST(DataPacket, MalformedReconcileErrorsAreRefused) {
-  const TBadCase cases[] = {
+  const test::TRefusal cases[] = {
       {"not an array", QStringLiteral("e"), "expected an array"},
       {"error too short", QVariantList{QVariant(QVariantList{0, 0, QStringLiteral("m")})}, "at least 6"},
       {"row index below -1", QVariantList{QVariant(QVariantList{-5, 0, QString(), QString(), 0, QVariant()})}, "outside"},
       {"message not text", QVariantList{QVariant(QVariantList{0, 0, 12, QString(), 0, QVariant()})}, "expected a text"},
       {"current values not an array", QVariantList{QVariant(QVariantList{0, 0, QString(), QString(), 0, 3})}, "expected an array"},
   };
-  for (const TBadCase& c : cases) ExpectRefused(c, [](const QVariant& v) { ReconcileErrorsFromVariant(v); });
+  for (const test::TRefusal& c : cases) ExpectRefused(c, [](const QVariant& v) { ReconcileErrorsFromVariant(v); });
 }
 
 // A nested dataset's definition names the fields that tie its rows to the
@@ -260,11 +240,11 @@ TEST(DataPacket, MalformedDetailLinksAreRefused) {
     return QVariantList{QVariant(QVariantList{QStringLiteral("D"), type, 0, 0, 0, children, master, detail})};
   };
   const QVariantList a{QStringLiteral("A")};
-  const TBadCase cases[] = {
+  const test::TRefusal cases[] = {
       {"link on a plain field", field(ftInteger, a, a), "only a dataset field may have link fields"},
       {"unpaired", field(ftDataSet, a, QVariantList()), "1 master fields for 0 detail fields"},
       {"name not text", field(ftDataSet, QVariantList{7}, a), "expected a text"},
       {"names not an array", field(ftDataSet, QStringLiteral("A"), a), "expected an array"},
   };
-  for (const TBadCase& c : cases) ExpectRefused(c, [](const QVariant& v) { FieldDefsFromVariant(v); });
+  for (const test::TRefusal& c : cases) ExpectRefused(c, [](const QVariant& v) { FieldDefsFromVariant(v); });
 }

@@ -14,19 +14,15 @@
 #include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include "util/PacketTestUtil.h"
 #include <limits>
 
 using namespace vantor;
 
 namespace {
 
-TPacketFieldDef Field(const QString& name, TFieldType type, int size = 0) {
-  TPacketFieldDef f;
-  f.Name = name;
-  f.DataType = type;
-  f.Size = size;
-  return f;
-}
+using test::Field;
 
 // One field of every type that has a stored form, and a value of that form.
 struct TTyped {
@@ -356,30 +352,14 @@ QByteArray DeepFields(int depth) {
   return b;
 }
 
-struct TBadBytes {
-  const char* Name;
-  QVariant Value;
-  const char* Words;
-};
-
-void ExpectRefused(const TBadBytes& c, const std::function<void(const QVariant&)>& read) {
-  SCOPED_TRACE(c.Name);
-  try {
-    read(c.Value);
-    ADD_FAILURE() << "accepted";
-  } catch (const EDatabaseError& e) {
-    EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Words))) << e.what();
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "wrong exception: " << e.what();
-  }
-}
+using test::ExpectRefused;
 
 QVariant B(const QByteArray& b) { return QVariant(b); }
 
 }  // namespace
 
 TEST(PacketCodec, MalformedPacketBytesAreRefused) {
-  const TBadBytes cases[] = {
+  const test::TRefusal cases[] = {
       {"not bytes", QStringLiteral("packet"), "expected its byte form"},
       {"the old array form", QVariantList{QVariantList(), QVariantList(), true}, "expected its byte form"},
       {"nothing", B(QByteArray()), "not the byte form"},
@@ -428,7 +408,7 @@ TEST(PacketCodec, MalformedPacketBytesAreRefused) {
        "stray bytes"},
       {"stray bytes after the end", B(OneIntPacket().Varint(1).Varint(1).U8(1).U8(0).Int32(7).U8(0)), "stray bytes after the end"},
   };
-  for (const TBadBytes& c : cases) ExpectRefused(c, [](const QVariant& v) { PacketFromVariant(v); });
+  for (const test::TRefusal& c : cases) ExpectRefused(c, [](const QVariant& v) { PacketFromVariant(v); });
   // The builder makes sound packets when asked to.
   const TDataPacket sound = PacketFromVariant(B(OneIntPacket().Varint(1).Varint(1).U8(1).U8(0).Int32(7)));
   ASSERT_EQ(sound.Rows.size(), 1);
@@ -457,7 +437,7 @@ TEST(PacketCodec, MalformedDeltaBytesAreRefused) {
     }
     return QByteArray(b);
   };
-  const TBadBytes cases[] = {
+  const test::TRefusal cases[] = {
       {"a packet", B(PacketHead()), "a data packet where a change batch belongs"},
       {"no fields", B(DeltaHead().Varint(0).Varint(0)), "defines no fields"},
       {"unknown kind", B(oneInt().Varint(1).U8(7).U8(3).Raw(block(1)).Raw(block(1)).Varint(0)), "outside"},
@@ -475,7 +455,7 @@ TEST(PacketCodec, MalformedDeltaBytesAreRefused) {
        "not a dataset field"},
       {"stray bytes", B(oneInt().Varint(0).Raw(block(0)).Raw(block(0)).U8(1)), "stray bytes after the end"},
   };
-  for (const TBadBytes& c : cases) ExpectRefused(c, [](const QVariant& v) { DeltaFromVariant(v); });
+  for (const test::TRefusal& c : cases) ExpectRefused(c, [](const QVariant& v) { DeltaFromVariant(v); });
   const TDelta sound = DeltaFromVariant(B(TBytes(withDataSet).Varint(1).U8(ukModify).U8(3).Raw(twoBlocks(1, 1)).Varint(0)));
   ASSERT_EQ(sound.Rows.size(), 1);
   EXPECT_TRUE(VarIsEmpty(sound.Rows[0].NewValues[1]));

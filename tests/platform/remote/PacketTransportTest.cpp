@@ -3,6 +3,8 @@
 // Null apart from Unassigned, nested details; and a large one as well.
 #include <gtest/gtest.h>
 
+#include "util/PacketTestUtil.h"
+
 #include "RemoteTestSupport.h"
 #include "platform/db/DataPacket.h"
 #include "platform/db/PacketCodec.h"
@@ -33,13 +35,7 @@ protected:
   TSocketConnection conn_;
 };
 
-TPacketFieldDef Field(const QString& name, TFieldType type, int size = 0) {
-  TPacketFieldDef f;
-  f.Name = name;
-  f.DataType = type;
-  f.Size = size;
-  return f;
-}
+using test::Field;
 
 void ExpectSameRows(const QList<QVariantList>& a, const QList<QVariantList>& b) {
   ASSERT_EQ(a.size(), b.size());

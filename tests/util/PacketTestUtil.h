@@ -1,0 +1,27 @@
+// Small pieces the tests of packets share: a field definition in one call,
+// and a table of inputs a reader must refuse with a given message.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+#include "platform/db/DataPacket.h"
+
+namespace vantor::test {
+
+TPacketFieldDef Field(const QString& name, TFieldType type, int size = 0);
+
+// An input a reader must refuse with EDatabaseError, and words its message
+// must hold.
+struct TRefusal {
+  const char* Name;
+  QVariant Value;
+  const char* Words;
+};
+
+// Fails unless read(c.Value) raises EDatabaseError whose message holds
+// c.Words.
+void ExpectRefused(const TRefusal& c, const std::function<void(const QVariant&)>& read);
+
+}  // namespace vantor::test
