@@ -8,6 +8,7 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/os/Exceptions.h"
+#include "platform/variant/Variants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -440,7 +441,7 @@ bool SameKey(const QVariant& a, const QVariant& b) {
     }
     default:
       if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
-        return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
+        return Held<QString>(a) == Held<QString>(b);
       return a.toString() == b.toString();
   }
 }

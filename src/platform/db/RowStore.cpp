@@ -295,7 +295,7 @@ int CompareStored(const QVariant& a, const QVariant& b, bool caseInsensitive) {
   const int ta = a.typeId(), tb = b.typeId();
   if (ta == QMetaType::QString && tb == QMetaType::QString)
     return TTextCollator::Current(caseInsensitive)
-        ->Compare(*static_cast<const QString*>(a.constData()), *static_cast<const QString*>(b.constData()));
+        ->Compare(Held<QString>(a), Held<QString>(b));
   const auto integral = [](int t) { return t == QMetaType::Int || t == QMetaType::LongLong; };
   if (integral(ta) && integral(tb)) {
     const qlonglong x = a.toLongLong(), y = b.toLongLong();

@@ -50,7 +50,7 @@ void AppendBytes(const QByteArray& b, std::string& out) {
 
 void AppendText(const TKeyField& field, const QVariant& v, std::string& out) {
   if (v.typeId() == QMetaType::QString)
-    field.Collator->AppendSortKey(*static_cast<const QString*>(v.constData()), out);
+    field.Collator->AppendSortKey(Held<QString>(v), out);
   else
     field.Collator->AppendSortKey(v.toString(), out);
 }
@@ -99,7 +99,7 @@ void PrefetchTexts(const TKeyFields& fields, const TRowRecord& row) {
     if (f.Kind != TKeyKind::Text || f.Slot >= row.Values.size()) continue;
     const QVariant& v = row.Values.at(f.Slot);
     if (v.typeId() == QMetaType::QString)
-      __builtin_prefetch(static_cast<const QString*>(v.constData())->constData());
+      __builtin_prefetch(Held<QString>(v).constData());
   }
 }
 

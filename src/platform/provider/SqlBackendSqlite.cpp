@@ -56,7 +56,7 @@ int BindValue(sqlite3_stmt* st, int at, const QVariant& v) {
     case QMetaType::UInt: case QMetaType::LongLong: return sqlite3_bind_int64(st, at, v.toLongLong());
     case QMetaType::Double: return sqlite3_bind_double(st, at, v.toDouble());
     case QMetaType::QString: {
-      const QString& text = *static_cast<const QString*>(v.constData());
+      const QString& text = Held<QString>(v);
       if (text.isNull()) break;
       const QByteArray utf8 = text.toUtf8();
       return sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
