@@ -96,7 +96,7 @@ QString AsText(const QVariant& v, const QString& where) {
 const QByteArray& AsBytes(const QVariant& v, const QString& where) {
   if (v.typeId() != QMetaType::QByteArray)
     Malformed(where, QStringLiteral("expected its byte form, got %1").arg(Describe(v)));
-  return *static_cast<const QByteArray*>(v.constData());
+  return Held<QByteArray>(v);
 }
 
 // --- field definitions ---------------------------------------------------------

@@ -62,7 +62,7 @@ int BindValue(sqlite3_stmt* st, int at, const QVariant& v) {
       return sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     }
     case QMetaType::QByteArray: {
-      const QByteArray& bytes = *static_cast<const QByteArray*>(v.constData());
+      const QByteArray& bytes = Held<QByteArray>(v);
       if (bytes.isNull()) break;
       return sqlite3_bind_blob(st, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     }
