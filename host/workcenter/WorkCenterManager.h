@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/dispatch/Dispatch.h"
+#include "workcenter/WorkCenterLogin.h"
 
 namespace vantor {
 
@@ -13,9 +14,16 @@ public:
 
   TWorkCenterManager();
 
+  // The login every later call runs for; the shell sets it before CreateForm.
+  void SetLogin(const TWorkCenterLogin& login) { login_ = login; }
+  const TWorkCenterLogin& Login() const { return login_; }
+
   static constexpr const char* kProgId = "CorvaneWorkCenter.Manager";
   // Makes the class creatable by name in this process.
   static void Register();
+
+private:
+  TWorkCenterLogin login_;
 };
 
 }  // namespace vantor
