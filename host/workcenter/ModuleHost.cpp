@@ -1,5 +1,5 @@
-// Module loading for the shell.
-#include "shell/ModuleHost.h"
+// Module loading, for the shell and the work centre alike.
+#include "workcenter/ModuleHost.h"
 
 #include "platform/os/Exceptions.h"
 

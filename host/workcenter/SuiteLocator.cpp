@@ -1,5 +1,5 @@
-// Suite layout as the shell sees it.
-#include "shell/SuiteLocator.h"
+// Suite layout as the shell and the work centre see it.
+#include "workcenter/SuiteLocator.h"
 
 #include "platform/os/Exceptions.h"
 #include "platform/os/IniFiles.h"

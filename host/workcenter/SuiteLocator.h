@@ -1,5 +1,6 @@
 // Where the suite is installed and which folders hold its program packages,
-// read by the shell itself from the registry file and the client ini.
+// read by the shell and its work centre from the registry file and the
+// client ini.
 #pragma once
 
 #include <QString>
