@@ -1,6 +1,7 @@
 // Index keys: the encoding of each kind of value, and the keyed sort.
 #include "platform/db/SortKeys.h"
 
+#include "platform/db/BulkBuffer.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/variant/Variants.h"
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 
 namespace vantor {
 namespace {
@@ -62,20 +64,21 @@ int CompareBytes(const char* a, size_t la, const char* b, size_t lb) {
 }
 
 // A row in the sort: the key bytes that follow the part every key shares,
-// as a number, and where the whole key lies in the arena.
+// as a number, and where the whole key lies in the arena. Keys are laid
+// down in the incoming order, so the first of two equal keys lies first.
 struct TSortEntry {
   quint64 Head;
   quint64 Offset;
   quint32 Length;
-  quint32 Seq;  // the row's place in the incoming order: ties keep it
+  qint32 Row;
 };
 
-size_t SharedPrefix(const std::string& arena, const std::vector<TSortEntry>& entries) {
+size_t SharedPrefix(const char* arena, std::span<const TSortEntry> entries) {
   if (entries.empty()) return 0;
-  const char* first = arena.data() + entries[0].Offset;
+  const char* first = arena + entries[0].Offset;
   size_t shared = entries[0].Length;
   for (const TSortEntry& e : entries) {
-    const char* key = arena.data() + e.Offset;
+    const char* key = arena + e.Offset;
     const size_t n = std::min<size_t>(shared, e.Length);
     size_t i = 0;
     while (i < n && key[i] == first[i]) ++i;
@@ -108,6 +111,41 @@ quint64 HeadAt(const char* key, size_t length, size_t from) {
   for (size_t i = 0; i < 8; ++i)
     head = (head << 8) | (from + i < length ? quint8(key[from + i]) : 0);
   return head;
+}
+
+// The keys of the rows strung together in the incoming order. A key is
+// encoded into a string first, as the encoders append to strings, and then
+// copied here: a few dozen bytes per row.
+class TKeyArena {
+public:
+  explicit TKeyArena(size_t expected) : bytes_(expected) {}
+  const char* Data() const { return bytes_.Data(); }
+  size_t Size() const { return size_; }
+  void Append(const std::string& key) {
+    if (key.size() > bytes_.Capacity() - size_)
+      bytes_.Reserve(std::max(bytes_.Capacity() * 2, size_ + key.size()), size_);
+    std::memcpy(bytes_.Data() + size_, key.data(), key.size());
+    size_ += key.size();
+  }
+
+private:
+  TBulkBuffer bytes_;
+  size_t size_ = 0;
+};
+
+// Encodes the key of every row of `order` into the arena, in that order.
+void EncodeRows(const TKeyFields& fields, const std::vector<TRowRecord>& rows,
+                const std::vector<int>& order, TKeyArena& arena, std::span<TSortEntry> entries) {
+  const size_t n = order.size();
+  std::string key;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kListsAhead < n) PrefetchList(rows[size_t(order[i + kListsAhead])]);
+    if (i + kTextsAhead < n) PrefetchTexts(fields, rows[size_t(order[i + kTextsAhead])]);
+    key.clear();
+    AppendRowKey(fields, fields.size(), rows[size_t(order[i])].Values, key);
+    entries[i] = {0, arena.Size(), quint32(key.size()), order[i]};
+    arena.Append(key);
+  }
 }
 
 }  // namespace
@@ -155,19 +193,14 @@ void AppendRowKey(const TKeyFields& fields, size_t count, const QVariantList& va
 void SortRowsByKey(const TKeyFields& fields, const std::vector<TRowRecord>& rows,
                    std::vector<int>& order) {
   if (fields.empty() || order.size() < 2) return;
-  std::string arena;
-  arena.reserve(order.size() * 24);
-  std::vector<TSortEntry> entries(order.size());
   const size_t n = order.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (i + kListsAhead < n) PrefetchList(rows[size_t(order[i + kListsAhead])]);
-    if (i + kTextsAhead < n) PrefetchTexts(fields, rows[size_t(order[i + kTextsAhead])]);
-    const size_t at = arena.size();
-    AppendRowKey(fields, fields.size(), rows[size_t(order[i])].Values, arena);
-    entries[i] = {0, at, quint32(arena.size() - at), quint32(i)};
-  }
-  const size_t shared = SharedPrefix(arena, entries);
-  const char* base = arena.data();
+  // Both arrays are written once, front to back, and live only for the sort.
+  TBulkBuffer entryMemory(n * sizeof(TSortEntry));
+  const std::span<TSortEntry> entries(reinterpret_cast<TSortEntry*>(entryMemory.Data()), n);
+  TKeyArena arena(n * 24);
+  EncodeRows(fields, rows, order, arena, entries);
+  const char* base = arena.Data();
+  const size_t shared = SharedPrefix(base, entries);
   for (TSortEntry& e : entries) e.Head = HeadAt(base + e.Offset, e.Length, shared);
   const size_t tail = shared + 8;
   std::sort(entries.begin(), entries.end(), [base, tail](const TSortEntry& a, const TSortEntry& b) {
@@ -178,11 +211,9 @@ void SortRowsByKey(const TKeyFields& fields, const std::vector<TRowRecord>& rows
       if (c != 0) return c < 0;
     }
     if (a.Length != b.Length) return a.Length < b.Length;
-    return a.Seq < b.Seq;
+    return a.Offset < b.Offset;
   });
-  std::vector<int> sorted(order.size());
-  for (size_t i = 0; i < entries.size(); ++i) sorted[i] = order[entries[i].Seq];
-  order.swap(sorted);
+  for (size_t i = 0; i < n; ++i) order[i] = entries[i].Row;
 }
 
 int TKeyProbe::CompareRow(const QVariantList& values) const {
