@@ -4,7 +4,7 @@
 // first locate are also run at ten times the rows to show how they grow: an
 // n log n sort grows 10 * log(10n) / log(n) times, 12x from 100,000 rows.
 //
-//   dataset_bench [--rows N]
+//   dataset_bench [--rows N] [--sort-only]
 #include "BenchReport.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
@@ -181,18 +181,23 @@ void FirstLocate(TEngine& e, std::vector<double>& times) {
 
 // Sort and first locate at both sizes, in alternating rounds so that the
 // load of a shared machine weighs on both sizes alike; medians of five.
-void MeasureGrowth(TEngine& small, TEngine& large, TEngineFigures& s, TEngineFigures& l) {
-  std::vector<double> sortS, sortL, locateS, locateL;
+void MeasureSortGrowth(TEngine& small, TEngine& large, TEngineFigures& s, TEngineFigures& l) {
+  std::vector<double> sortS, sortL;
   for (int round = 0; round < 5; ++round) {
     SortByName(small, sortS);
     SortByName(large, sortL);
   }
+  s.Sort = Median(sortS);
+  l.Sort = Median(sortL);
+}
+
+void MeasureGrowth(TEngine& small, TEngine& large, TEngineFigures& s, TEngineFigures& l) {
+  MeasureSortGrowth(small, large, s, l);
+  std::vector<double> locateS, locateL;
   for (int round = 0; round < 5; ++round) {
     FirstLocate(small, locateS);
     FirstLocate(large, locateL);
   }
-  s.Sort = Median(sortS);
-  l.Sort = Median(sortL);
   s.Locate = Median(locateS);
   l.Locate = Median(locateL);
 }
@@ -262,6 +267,23 @@ TEngineFigures RunEngine(const QString& file, const QString& largeFile, int rows
   return f;
 }
 
+void ReportSortGrowth(const TEngineFigures& s, const TEngineFigures& l, int rows) {
+  char detail[160];
+  std::snprintf(detail, sizeof detail, "%.1f ms at %d rows vs %.1f ms at %d", l.Sort, rows * 10,
+                s.Sort, rows);
+  vantor::bench::ReportTarget("sort by NAME, growth for 10x rows", l.Sort / s.Sort, 12, detail);
+}
+
+// The sort growth alone, to profile the sort without the rest.
+int SortOnly(const QString& file, const QString& largeFile, int rows) {
+  TEngineFigures s, l;
+  std::unique_ptr<TEngine> small = OpenEngine(file, rows, s.Fetch);
+  std::unique_ptr<TEngine> large = OpenEngine(largeFile, rows * 10, l.Fetch);
+  MeasureSortGrowth(*small, *large, s, l);
+  ReportSortGrowth(s, l, rows);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -276,6 +298,7 @@ int main(int argc, char** argv) {
   const QString large = dir.filePath(QStringLiteral("large.db"));
   CreateFixture(big, rows);
   CreateFixture(large, rows * 10);
+  if (args.contains(QStringLiteral("--sort-only"))) return SortOnly(big, large, rows);
 
   const double plainFetch = PlainQueryMs(big, "SELECT CODE, NAME, QTY, FLAG FROM FIX");
   const double plainSort = PlainQueryMs(big, "SELECT CODE, NAME, QTY, FLAG FROM FIX ORDER BY NAME");
@@ -293,9 +316,8 @@ int main(int argc, char** argv) {
   vantor::bench::ReportTarget("apply 1,000 inserts", e.Apply / e.PlainApply, 1.5, applyDetail);
   std::printf("locate last:  engine %8.3f ms first, %8.3f ms second (builds the hash), %8.3f ms later\n",
               e.Locate, e.LocateAgain, e.LocateLater);
+  ReportSortGrowth(e, l, rows);
   char detail[160];
-  std::snprintf(detail, sizeof detail, "%.1f ms at %d rows vs %.1f ms at %d", l.Sort, rows * 10, e.Sort, rows);
-  vantor::bench::ReportTarget("sort by NAME, growth for 10x rows", l.Sort / e.Sort, 12, detail);
   std::snprintf(detail, sizeof detail, "%.2f ms at %d rows vs %.2f ms at %d", l.Locate, rows * 10, e.Locate,
                 rows);
   vantor::bench::ReportTarget("first locate, growth for 10x rows", l.Locate / qMax(e.Locate, 1e-3), 12, detail);
