@@ -2,6 +2,8 @@
 // asks the server.
 #include "shell/LoginDialog.h"
 
+#include "platform/os/Exceptions.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -14,12 +16,17 @@ namespace {
 
 // The window's texts in the interface languages of the client ini.
 struct TLoginTexts {
-  const char *Language, *Title, *User, *Company, *Database, *Password, *Ok, *Cancel, *Refused;
+  const char *Language, *Title, *User, *Company, *Database, *Password, *Ok, *Cancel;
+  const char *Failed, *Refused, *NeedUser, *NeedCompany, *NeedDatabase;
 };
 const TLoginTexts kTexts[] = {
-    {"CHS", "登录", "用户(&U)", "公司(&C)", "数据库(&D)", "密码(&P)", "确定", "取消", "登录失败"},
-    {"CHT", "登錄", "用戶(&U)", "公司(&C)", "資料庫(&D)", "密碼(&P)", "確定", "取消", "登錄失敗"},
-    {"ENG", "Login", "&User", "&Company", "&Database", "&Password", "OK", "Cancel", "Login failed"},
+    {"CHS", "登录", "用户(&U)", "公司(&C)", "数据库(&D)", "密码(&P)", "确定", "取消", "登录失败",
+     "用户、公司、数据库或密码不正确。", "请输入用户。", "请输入公司。", "请输入数据库。"},
+    {"CHT", "登錄", "用戶(&U)", "公司(&C)", "資料庫(&D)", "密碼(&P)", "確定", "取消", "登錄失敗",
+     "用戶、公司、資料庫或密碼不正確。", "請輸入用戶。", "請輸入公司。", "請輸入資料庫。"},
+    {"ENG", "Login", "&User", "&Company", "&Database", "&Password", "OK", "Cancel", "Login failed",
+     "the user, company, database or password is wrong.", "Enter the user.", "Enter the company.",
+     "Enter the database."},
 };
 
 const TLoginTexts& TextsFor(const QString& language) {
@@ -29,6 +36,13 @@ const TLoginTexts& TextsFor(const QString& language) {
 }
 
 QString U(const char* text) { return QString::fromUtf8(text); }
+
+// The server says one thing for every kind of refusal, so that nobody can
+// probe which names exist; the window says the same in the user's language.
+bool IsPlainRefusal(const QString& message) {
+  return message.startsWith(
+      QLatin1String("Login refused: user, company, database or password is wrong"));
+}
 
 QLineEdit* Field(QWidget* parent, const char* name) {
   auto* e = new QLineEdit(parent);
@@ -40,7 +54,7 @@ QLineEdit* Field(QWidget* parent, const char* name) {
 TLoginDialog::TLoginDialog(TChecker checker, const QString& language, QWidget* parent)
     : QDialog(parent),
       checker_(std::move(checker)),
-      refusedText_(U(TextsFor(language).Refused)),
+      language_(language),
       user_(Field(this, "edUser")),
       company_(Field(this, "edCompany")),
       database_(Field(this, "edDatabase")),
@@ -88,23 +102,46 @@ TLoginRequest TLoginDialog::Request() const {
           password_->text()};
 }
 
+QString TLoginDialog::ErrorText() const { return error_->isHidden() ? QString() : error_->text(); }
+
+void TLoginDialog::ShowError(const QString& text, QLineEdit* focus) {
+  error_->setText(text);
+  error_->show();
+  adjustSize();  // room for the reason, however many lines it takes
+  focus->setFocus();
+  focus->selectAll();
+}
+
 void TLoginDialog::Check() {
-  for (QLineEdit* e : {user_, company_, database_}) {
-    if (e->text().trimmed().isEmpty()) {
-      e->setFocus();
+  const TLoginTexts& texts = TextsFor(language_);
+  const struct {
+    QLineEdit* Edit;
+    const char* Missing;
+  } required[] = {{user_, texts.NeedUser}, {company_, texts.NeedCompany},
+                  {database_, texts.NeedDatabase}};
+  for (const auto& r : required) {
+    if (r.Edit->text().trimmed().isEmpty()) {
+      ShowError(U(r.Missing), r.Edit);
       return;
     }
   }
-  const QString refusal = checker_ ? checker_(Request()) : QString();
-  if (refusal.isEmpty()) {
+  QString reason;
+  try {
+    if (checker_) checker_(Request());
+    error_->hide();
     accept();
     return;
+  } catch (const Exception& e) {
+    reason = IsPlainRefusal(e.Message()) ? U(texts.Refused) : e.Message();
+  } catch (const std::exception& e) {
+    reason = QString::fromUtf8(e.what());
   }
-  error_->setText(QStringLiteral("%1: %2").arg(refusedText_, refusal));
-  error_->show();
-  adjustSize();  // room for the reason, however many lines it takes
+  // A full-width colon after Chinese text, a plain one after English.
+  const bool english = QLatin1String(texts.Language) == QLatin1String("ENG");
+  error_->setText(QString());
   password_->clear();
-  password_->setFocus();
+  ShowError(U(texts.Failed) + (english ? QStringLiteral(": ") : QStringLiteral("：")) + reason,
+            password_);
 }
 
 }  // namespace vantor

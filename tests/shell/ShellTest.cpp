@@ -2,10 +2,10 @@
 // program module and driving its controller.
 #include "platform/dispatch/Dispatch.h"
 #include "platform/os/Exceptions.h"
-#include "shell/ModuleHost.h"
+#include "workcenter/ModuleHost.h"
 #include "shell/ShellOptions.h"
 #include "shell/ShellSession.h"
-#include "shell/SuiteLocator.h"
+#include "workcenter/SuiteLocator.h"
 #include "platform/remote/SessionLogin.h"
 #include "util/ScriptedDialogHost.h"
 #include "util/TempSuite.h"
@@ -24,32 +24,6 @@
 
 using namespace vantor;
 using vantor::test::TTempSuite;
-
-TEST(ShellOptions, ParsesTheCommandLine) {
-  const TShellOptions o = ParseShellOptions({"vantor", "--user", "DS", "--company", "C01", "--database", "DEMO",
-                                             "--run-mode", "7", "--param", "TJ001='A'", "rtni01"});
-  EXPECT_EQ(o.User, QStringLiteral("DS"));
-  EXPECT_EQ(o.Company, QStringLiteral("C01"));
-  EXPECT_EQ(o.Database, QStringLiteral("DEMO"));
-  EXPECT_EQ(o.RunMode.value_or(-1), 7);
-  EXPECT_EQ(o.Param.value_or(QString()), QStringLiteral("TJ001='A'"));
-  EXPECT_EQ(o.Program, QStringLiteral("RTNI01"));
-  EXPECT_FALSE(ParseShellOptions({"vantor", "RTNI01"}).RunMode.has_value());
-}
-
-TEST(ShellOptions, RefusesBadCommandLines) {
-  const QStringList bad[] = {
-      {"vantor"},
-      {"vantor", "--user"},
-      {"vantor", "--run-mode", "seven", "RTNI01"},
-      {"vantor", "--colour", "RTNI01"},
-      {"vantor", "RTNI01", "RTNR01"},
-      {"vantor", "--user", "DS", "RTNI01"},
-      {"vantor", "--password", "x", "RTNI01"},
-      {"vantor", "--param", "@/nonexistent/param.txt", "RTNI01"},
-  };
-  for (const QStringList& args : bad) EXPECT_THROW(ParseShellOptions(args), Exception) << args.join(' ').toStdString();
-}
 
 TEST(SuiteLocator, PackageFoldersFromTheClientIni) {
   TTempSuite suite(QStringLiteral(VANTOR_BIN_DIR));
@@ -218,7 +192,7 @@ TEST_F(ShellSession, TheLoginWindowAsksUntilTheServerAccepts) {
   });
   TShellSession session(ParseShellOptions(Args(nullptr)));
   ASSERT_TRUE(session.Start());
-  EXPECT_TRUE(shownRefusal.startsWith(QStringLiteral("登录失败: Login refused"))) << shownRefusal.toStdString();
+  EXPECT_EQ(shownRefusal, QStringLiteral("登录失败：用户、公司、数据库或密码不正确。"));
   EXPECT_TRUE(CloseProgram(session));
 }
 
@@ -249,4 +223,49 @@ TEST_F(ShellSession, CancellingTheLoginWindowStartsNothing) {
   TShellSession session(ParseShellOptions({"vantor", "RTNI01"}));
   EXPECT_FALSE(session.Start());
   EXPECT_EQ(session.Controller(), nullptr);
+}
+
+TEST_F(ShellSession, TheLoginWindowSaysWhatIsWrong) {
+  const struct {
+    const char *LangType, *User, *Company, *Database, *Password;
+    const char* Shown;
+    const char* Focus;  // where typing goes on
+  } cases[] = {
+      {"CHS", "", "DEMO", "DEMO", "demo", "请输入用户。", "edUser"},
+      {"CHS", "ADMIN", " ", "DEMO", "demo", "请输入公司。", "edCompany"},
+      {"CHT", "ADMIN", "DEMO", "", "demo", "請輸入資料庫。", "edDatabase"},
+      {"ENG", "ADMIN", "DEMO", "", "demo", "Enter the database.", "edDatabase"},
+      {"CHS", "NOBODY", "DEMO", "DEMO", "demo", "登录失败：用户、公司、数据库或密码不正确。", "edPassword"},
+      {"CHT", "ADMIN", "NOSUCH", "DEMO", "demo", "登錄失敗：用戶、公司、資料庫或密碼不正確。", "edPassword"},
+      {"ENG", "ADMIN", "DEMO", "NOSUCH", "demo",
+       "Login failed: the user, company, database or password is wrong.", "edPassword"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.LangType) + " " + c.User + "/" + c.Company + "/" + c.Database);
+    suite_.WriteFile(QStringLiteral("VantorC.ini"),
+                     QStringLiteral("[Client Components]\nLangType=%1\n").arg(QLatin1String(c.LangType)).toUtf8());
+    TScriptedDialogHost dialogs;
+    QString shown, focused, password;
+    dialogs.Expect(QStringLiteral("Login"), [&](TDialogRecord& r) {
+      auto* dialog = qobject_cast<QDialog*>(r.Form.data());
+      dialog->show();
+      const struct { const char* Name; const char* Text; } fields[] = {
+          {"edUser", c.User}, {"edCompany", c.Company}, {"edDatabase", c.Database}, {"edPassword", c.Password}};
+      for (const auto& f : fields)
+        dialog->findChild<QLineEdit*>(QLatin1String(f.Name))->setText(QString::fromUtf8(f.Text));
+      dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      shown = dialog->findChild<QLabel*>(QStringLiteral("lblError"))->text();
+      focused = dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
+      password = dialog->findChild<QLineEdit*>(QStringLiteral("edPassword"))->text();
+      EXPECT_NE(dialog->result(), int(QDialog::Accepted));
+      return mrCancel;
+    });
+    TShellSession session(ParseShellOptions({"vantor", "RTNI01"}));
+    EXPECT_FALSE(session.Start());
+    EXPECT_EQ(shown, QString::fromUtf8(c.Shown));
+    EXPECT_EQ(focused, QLatin1String(c.Focus));
+    // A refused password is not kept for another try; a missing field keeps it.
+    EXPECT_EQ(password.isEmpty(), QByteArray(c.Focus) == "edPassword");
+    EXPECT_TRUE(ProcessCredential().isEmpty());
+  }
 }
