@@ -34,6 +34,8 @@ TTempSuite::TTempSuite(const QString& binDir, const QString& clientIni) {
       classes += QStringLiteral(
           "NEXSRV01S.Class1=C_PKG/libnexsrv01s.so\nNEXSRV01S.Service=C_PKG/libnexsrv01s.so\n"
           "PICKWINS.Class1=C_PKG/libnexsrv01s.so\nNEXSRV01S.Login=C_PKG/libnexsrv01s.so\n");
+    if (lib.fileName() == QLatin1String("RTNR01C.so"))
+      classes += QStringLiteral("RTNR01.Report=C_PKG/RTNR01C.so\n");
   }
   WriteFile(QStringLiteral("ComClasses.ini"), classes.toUtf8());
   qputenv("VANTOR_REGISTRY", FilePath(QStringLiteral("vantor.reg")).toLocal8Bit());
