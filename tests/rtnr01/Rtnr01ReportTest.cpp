@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QAction>
+#include <QApplication>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -64,6 +65,17 @@ void KeepForLooking(const QString& pdf, const QString& name) {
   QDir().mkpath(out);
   QFile::remove(QDir(out).filePath(name + QStringLiteral(".pdf")));
   QFile::copy(pdf, QDir(out).filePath(name + QStringLiteral(".pdf")));
+}
+
+// The window as the user sees it, for the same folder.
+void KeepWindowForLooking(QWidget* window, const QString& name) {
+  const QString out = qEnvironmentVariable("VANTOR_RTNR01_OUT");
+  if (out.isEmpty()) return;
+  QDir().mkpath(out);
+  window->show();
+  QApplication::processEvents();
+  window->grab().save(QDir(out).filePath(name + QStringLiteral(".png")));
+  window->hide();
 }
 
 struct TReturnKey {
@@ -317,6 +329,7 @@ TEST_P(Rtnr01WindowTest, PreviewPrintsThroughTheHost) {
     }
     pages->updatePreview();
     EXPECT_EQ(pages->pageCount(), 1);
+    KeepWindowForLooking(preview, QStringLiteral("preview"));
     dialogs.Expect(kPageSetup, mrCancel);
     setup->trigger();
     dialogs.Expect(kPrint, mrCancel);
