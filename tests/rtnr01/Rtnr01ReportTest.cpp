@@ -196,6 +196,27 @@ TEST_P(Rtnr01Test, PdfHoldsTheVoucher) {
   }
 }
 
+// The company's own parameters win over those for every company: its date
+// separator and its number of decimals shape the voucher's dates and
+// quantities.
+TEST_P(Rtnr01Test, CompanyParametersShapeDatesAndQuantities) {
+  Db().Exec(QStringLiteral("INSERT INTO ADMSP (SP001, SP002, SP003, SP004) VALUES "
+                           "('C01', 'SYS002', '-', ''), ('C01', 'SYS068', '1', '')"));
+  const QString pdf = OutFile(QStringLiteral("company.pdf"));
+  DispPut(report_, QStringLiteral("Language"), QStringLiteral("CHS"));
+  ASSERT_EQ(Run(kReceiptReturn.Keys(), false, pdf).toInt(), kDone);
+  const QString text = PdfText(pdf);
+  ExpectHolds(text, {QStringLiteral("2024-01-10"), QStringLiteral("2024-01-01")}, "dates");
+  // Each quantity is a text of its own: "20.0" must not be part of "20.000".
+  QStringList lines;
+  for (const QString& line : text.split(QLatin1Char('\n'))) lines.append(line.trimmed());
+  const QLocale english(QLocale::English, QLocale::UnitedStates);
+  for (double q : {100.0, 20.0, 10.0, 2.0})
+    EXPECT_TRUE(lines.contains(english.toString(q, 'f', 1)))
+        << english.toString(q, 'f', 1).toStdString() << " is not a line of\n"
+        << text.toStdString();
+}
+
 // A key that names no return, however it is spelt, answers "not found" and
 // leaves no file; keys that would change the statement are only compared.
 TEST_P(Rtnr01Test, MissingReturnWritesNothing) {
