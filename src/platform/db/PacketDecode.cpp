@@ -50,6 +50,12 @@ public:
     return at;
   }
   quint8 U8(const QString& where) { return *Take(1, where); }
+  // Takes a zero count, the common case, without a context for messages.
+  bool TakeZero() {
+    if (p_ == end_ || *p_ != 0) return false;
+    ++p_;
+    return true;
+  }
   quint64 Varint(const QString& where) {
     quint64 n = 0;
     for (int shift = 0; shift < 64; shift += 7) {
@@ -429,6 +435,7 @@ QList<TDeltaRow> DecodeDeltaRows(TSource& in, const QList<TPacketFieldDef>& defs
     TDeltaRow& row = rows[qsizetype(i)];
     if (given[size_t(i)] & dfOld) row.OldValues = std::move(oldValues[nextOld++]);
     if (given[size_t(i)] & dfNew) row.NewValues = std::move(newValues[nextNew++]);
+    if (in.TakeZero()) continue;  // no nested changes
     const QString at = Row(where, i) + QStringLiteral(", nested changes");
     // A nested change takes two bytes at least: index and row count.
     const quint64 details = in.Count(in.Left() / 2, at, "nested changes");

@@ -190,7 +190,8 @@ void TProviderApply::ApplyDetails(const TLayout& l, const TDeltaRow& row, const 
 QVariant TProviderApply::SqlValue(const TProvider& p, int column, const QVariant& v) const {
   const TPacketFieldDef& f = p.columns_[column].Def;
   if (IsText(f.DataType) && f.Size > 0 && !VarIsBlank(v)) {
-    const qsizetype length = VarToStr(v).size();
+    const qsizetype length =
+        v.typeId() == QMetaType::QString ? Held<QString>(v).size() : VarToStr(v).size();
     if (length > f.Size)
       throw EDatabaseError(QStringLiteral("The value of %1 is %2 characters long; the field holds at most %3")
                                .arg(f.Name).arg(length).arg(f.Size));
@@ -210,11 +211,15 @@ const QString& TProviderApply::StatementText(const QByteArray& shape, const std:
   return *it;
 }
 
-QByteArray TProviderApply::ShapeOf(char kind, const TProvider& p) {
-  QByteArray shape(1, kind);
+// The shape and the values are built in buffers kept for the whole batch:
+// a batch of alike rows allocates them once.
+QByteArray& TProviderApply::StartShape(char kind, const TProvider& p) {
+  shape_.resize(0);
+  params_.resize(0);
+  shape_.append(kind);
   const quintptr address = quintptr(&p);
-  shape.append(reinterpret_cast<const char*>(&address), sizeof address);
-  return shape;
+  shape_.append(reinterpret_cast<const char*>(&address), sizeof address);
+  return shape_;
 }
 
 // Marks each column 'w' when the row writes it, and binds its value.
@@ -240,8 +245,8 @@ QStringList TProviderApply::WrittenColumns(const TProvider& p, const QByteArray&
 }
 
 void TProviderApply::Insert(const TProvider& p, const TProviderChange& change) {
-  QByteArray shape = ShapeOf('I', p);
-  QVariantList params;
+  QByteArray& shape = StartShape('I', p);
+  QVariantList& params = params_;
   AddWritten(p, change, shape, params);
   const QString& sql = StatementText(shape, [&] {
     const QStringList columns = WrittenColumns(p, shape, QString());
@@ -256,8 +261,8 @@ void TProviderApply::Insert(const TProvider& p, const TProviderChange& change) {
 // Only the fields the batch assigns are written; an update that assigns no
 // stored field (only computed ones, or only details) writes nothing.
 void TProviderApply::Update(const TProvider& p, const TProviderChange& change) {
-  QByteArray shape = ShapeOf('U', p);
-  QVariantList params;
+  QByteArray& shape = StartShape('U', p);
+  QVariantList& params = params_;
   if (AddWritten(p, change, shape, params) == 0) return;
   AddGuard(p, change.OldValues, shape, params);
   const QString& sql = StatementText(shape, [&] {
@@ -269,8 +274,8 @@ void TProviderApply::Update(const TProvider& p, const TProviderChange& change) {
 }
 
 void TProviderApply::Delete(const TProvider& p, const TProviderChange& change) {
-  QByteArray shape = ShapeOf('D', p);
-  QVariantList params;
+  QByteArray& shape = StartShape('D', p);
+  QVariantList& params = params_;
   AddGuard(p, change.OldValues, shape, params);
   const QString& sql = StatementText(shape, [&] {
     return QStringLiteral("DELETE FROM %1 WHERE %2").arg(p.quotedTable_, GuardText(p, shape));

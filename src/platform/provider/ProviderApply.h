@@ -49,7 +49,7 @@ private:
   int AddWritten(const TProvider& p, const TProviderChange& change, QByteArray& shape, QVariantList& params) const;
   void AddGuard(const TProvider& p, const QVariantList& old, QByteArray& shape, QVariantList& params) const;
   const QString& StatementText(const QByteArray& shape, const std::function<QString()>& build);
-  static QByteArray ShapeOf(char kind, const TProvider& p);
+  QByteArray& StartShape(char kind, const TProvider& p);
   static QStringList WrittenColumns(const TProvider& p, const QByteArray& shape, const QString& suffix);
   static QString GuardText(const TProvider& p, const QByteArray& shape);
   void CheckAffected(int affected, const TProvider& p) const;
@@ -63,6 +63,8 @@ private:
   const TDelta& delta_;
   std::deque<TLayout> layouts_;
   QHash<QByteArray, QString> texts_;  // statement texts by row shape
+  QByteArray shape_;                   // of the row being written
+  QVariantList params_;                // its values, as bound
 };
 
 }  // namespace vantor

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QStringEncoder>
 #include <QStringList>
 #include <algorithm>
 #include <chrono>
@@ -49,8 +50,18 @@ bool BindsDirectly(const QVariant& v) {
   }
 }
 
+// The UTF-8 of every text of one run, in one buffer that outlives the run:
+// SQLite reads the texts in place instead of copying each.
+qsizetype TextSpace(const QVariantList& params) {
+  qsizetype space = 0;
+  for (const QVariant& v : params)
+    if (v.typeId() == QMetaType::QString) space += Held<QString>(v).size() * 3;
+  return space;
+}
+
 // A null text or byte array is NULL to the driver, an empty one is not.
-int BindValue(sqlite3_stmt* st, int at, const QVariant& v) {
+// Texts are encoded at the end of `texts`, which has room for all of them.
+int BindValue(sqlite3_stmt* st, int at, const QVariant& v, QByteArray& texts) {
   switch (v.typeId()) {
     case QMetaType::Int: case QMetaType::Bool: return sqlite3_bind_int(st, at, v.toInt());
     case QMetaType::UInt: case QMetaType::LongLong: return sqlite3_bind_int64(st, at, v.toLongLong());
@@ -58,8 +69,11 @@ int BindValue(sqlite3_stmt* st, int at, const QVariant& v) {
     case QMetaType::QString: {
       const QString& text = Held<QString>(v);
       if (text.isNull()) break;
-      const QByteArray utf8 = text.toUtf8();
-      return sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+      QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+      char* begin = texts.data() + texts.size();
+      const char* end = utf8.appendToBuffer(begin, text);
+      texts.resize(end - texts.constData());
+      return sqlite3_bind_text(st, at, begin, int(end - begin), SQLITE_STATIC);
     }
     case QMetaType::QByteArray: {
       const QByteArray& bytes = Held<QByteArray>(v);
@@ -69,6 +83,21 @@ int BindValue(sqlite3_stmt* st, int at, const QVariant& v) {
     default: break;
   }
   return sqlite3_bind_null(st, at);
+}
+
+QVariant CellValue(sqlite3_stmt* st, int i) {
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+      return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                 sqlite3_column_bytes(st, i)));
+    default: {
+      const auto* text = static_cast<const QChar*>(sqlite3_column_text16(st, i));
+      return QVariant(QString(text, sqlite3_column_bytes16(st, i) / qsizetype(sizeof(QChar))));
+    }
+  }
 }
 
 sqlite3* HandleOf(const QSqlDatabase& db) {
@@ -132,8 +161,10 @@ void TSqliteBackend::CloseExtra() {
 // --- changing statements on the handle ---------------------------------------------------
 
 void TSqliteBackend::FinalizeKept() {
-  for (sqlite3_stmt* st : std::as_const(kept_)) sqlite3_finalize(st);
-  kept_.clear();
+  for (auto* kept : {&kept_, &keptReads_}) {
+    for (sqlite3_stmt* st : std::as_const(*kept)) sqlite3_finalize(st);
+    kept->clear();
+  }
 }
 
 // The driver's error for the same failure: the database's message, its code.
@@ -144,10 +175,11 @@ void TSqliteBackend::RaiseDirect(int code, const QString& sql) const {
                 sql);
 }
 
-sqlite3_stmt* TSqliteBackend::KeptStatement(const QString& sql) {
+sqlite3_stmt* TSqliteBackend::KeptStatement(const QString& sql,
+                                            QHash<QString, sqlite3_stmt*>& kept) {
   if (!writer_) Database();  // raises: the backend is closed
-  if (sqlite3_stmt* st = kept_.value(sql)) return st;
-  if (kept_.size() >= kMaxKeptStatements) FinalizeKept();
+  if (sqlite3_stmt* st = kept.value(sql)) return st;
+  if (kept.size() >= kMaxKeptStatements) FinalizeKept();
   const QByteArray text = sql.toUtf8();
   sqlite3_stmt* st = nullptr;
   const char* tail = nullptr;
@@ -162,7 +194,7 @@ sqlite3_stmt* TSqliteBackend::KeptStatement(const QString& sql) {
     sqlite3_finalize(st);
     return nullptr;
   }
-  kept_.insert(sql, st);
+  kept.insert(sql, st);
   return st;
 }
 
@@ -171,20 +203,48 @@ sqlite3_stmt* TSqliteBackend::KeptStatement(const QString& sql) {
 int TSqliteBackend::ExecChange(const QString& sql, const QVariantList& params) {
   if (params.isEmpty() || !std::all_of(params.begin(), params.end(), BindsDirectly))
     return TSqlBackend::ExecChange(sql, params);
-  sqlite3_stmt* st = KeptStatement(sql);
+  sqlite3_stmt* st = KeptStatement(sql, kept_);
   if (!st || sqlite3_bind_parameter_count(st) != params.size()) return TSqlBackend::ExecChange(sql, params);
-  const struct TResetAfter {
-    sqlite3_stmt* St;
-    ~TResetAfter() {
-      sqlite3_reset(St);
-      sqlite3_clear_bindings(St);
-    }
-  } resetAfter{st};
-  for (qsizetype i = 0; i < params.size(); ++i)
-    if (const int rc = BindValue(st, int(i + 1), params[i]); rc != SQLITE_OK) RaiseDirect(rc, sql);
+  const TResetAfter resetAfter{st};
+  BindAll(st, params, sql);
   const int rc = sqlite3_step(st);
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) RaiseDirect(rc, sql);
   return sqlite3_changes(writer_);
+}
+
+TSqliteBackend::TResetAfter::~TResetAfter() {
+  sqlite3_reset(St);
+  sqlite3_clear_bindings(St);
+}
+
+void TSqliteBackend::BindAll(sqlite3_stmt* st, const QVariantList& params, const QString& sql) {
+  // Room for every text before the first is bound: the buffer must not move.
+  texts_.resize(0);
+  texts_.reserve(TextSpace(params) + 1);
+  for (qsizetype i = 0; i < params.size(); ++i)
+    if (const int rc = BindValue(st, int(i + 1), params[i], texts_); rc != SQLITE_OK)
+      RaiseDirect(rc, sql);
+}
+
+// Each value as the driver reads it from the same cell, so that callers see
+// no difference: integers as 64 bits, reals as double, NULL as a null text.
+bool TSqliteBackend::SelectKept(const QString& sql, const QVariantList& params,
+                                QList<QVariantList>& rows) {
+  if (!std::all_of(params.begin(), params.end(), BindsDirectly)) return false;
+  sqlite3_stmt* st = KeptStatement(sql, keptReads_);
+  if (!st || sqlite3_bind_parameter_count(st) != params.size()) return false;
+  const TResetAfter resetAfter{st};
+  BindAll(st, params, sql);
+  const int columns = sqlite3_column_count(st);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    QVariantList row;
+    row.reserve(columns);
+    for (int i = 0; i < columns; ++i) row.append(CellValue(st, i));
+    rows.append(std::move(row));
+  }
+  if (rc != SQLITE_DONE) RaiseDirect(rc, sql);
+  return true;
 }
 
 QSqlDatabase TSqliteBackend::ReaderDatabase() {

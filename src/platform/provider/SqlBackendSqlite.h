@@ -40,6 +40,13 @@ public:
   QList<TSqlColumn> TableColumns(const QString& table) override;
   QString QuoteIdentifier(const QString& name) const override;
 
+  // Runs a query with parameters on the writing connection through a
+  // statement kept for reads alone, appending its rows with values as the
+  // driver would give them. False, with nothing run, when a value or the
+  // text is one the driver must handle. A caller that guards its reads keeps
+  // its guard on around this call: the statement is judged when prepared.
+  bool SelectKept(const QString& sql, const QVariantList& params, QList<QVariantList>& rows);
+
   // The raw handles, for whoever installs an authorizer on them: the writing
   // connection, and the one that cursors read on (opened on first use).
   sqlite3* Handle() const;
@@ -70,11 +77,19 @@ protected:
 private:
   bool InMemory() const;
   // The kept statement of a text; null when the text is not one statement.
-  sqlite3_stmt* KeptStatement(const QString& sql);
+  sqlite3_stmt* KeptStatement(const QString& sql, QHash<QString, sqlite3_stmt*>& kept);
   void FinalizeKept();
+  struct TResetAfter {
+    sqlite3_stmt* St;
+    ~TResetAfter();
+  };
+  void BindAll(sqlite3_stmt* st, const QVariantList& params, const QString& sql);
   [[noreturn]] void RaiseDirect(int code, const QString& sql) const;
   sqlite3* writer_ = nullptr;  // the writing connection's handle while open
-  QHash<QString, sqlite3_stmt*> kept_;
+  QHash<QString, sqlite3_stmt*> kept_;       // changes
+  // Queries apart from the changes: only their callers' guard judged them.
+  QHash<QString, sqlite3_stmt*> keptReads_;
+  QByteArray texts_;  // the texts bound to the running kept statement
   QString readerName_;
   bool readerOpen_ = false;
   bool writerAuthorizer_ = false;
