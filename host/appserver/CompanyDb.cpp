@@ -66,13 +66,21 @@ QList<QVariantList> TCompanyDb::Select(const QString& sql, const QVariantList& p
   const TPlaceholderPlan plan = Plan(sql);
   const QVariantList bound = BindPlaceholders(plan, params);
   const QString& positional = plan.Positional;
-  if (!statements_.contains(positional) && statements_.size() >= kMaxKeptStatements) statements_.clear();
-  std::shared_ptr<QSqlQuery>& q = statements_[positional];
   QList<QVariantList> rows;
   if (backend_->Kind() != bkSqlite) CheckPgClientSql(positional);
   // The guard stays on while the statement runs: SQLite prepares it again
   // when the schema changed, and the guard judges it again then.
   TReadGuard guard(*backend_);
+  // On SQLite the statement is kept on the connection's own handle: the
+  // driver's cache of every row and its conversions cost more than the read.
+  try {
+    if (ReadKept(*backend_, positional, bound, rows)) return rows;
+  } catch (const EDatabaseError&) {
+    RethrowGuarded(positional);
+  }
+  if (!statements_.contains(positional) && statements_.size() >= kMaxKeptStatements)
+    statements_.clear();
+  std::shared_ptr<QSqlQuery>& q = statements_[positional];
   try {
     if (!q) {
       auto prepared = std::make_shared<QSqlQuery>(backend_->Database());

@@ -258,6 +258,15 @@ QList<QVariantList> ReadRows(QSqlQuery& q) {
   return rows;
 }
 
+bool ReadKept(TSqlBackend& backend, const QString& sql, const QVariantList& params,
+              QList<QVariantList>& rows) {
+  auto* sqlite = dynamic_cast<TSqliteBackend*>(&backend);
+  if (!sqlite || !sqlite->SelectKept(sql, params, rows)) return false;
+  for (QVariantList& row : rows)
+    for (QVariant& v : row) v = AnswerValue(v);
+  return true;
+}
+
 QList<QVariantList> GuardedSelect(TSqlBackend& backend, const QString& sql,
                                   const QVariantList& params) {
   QList<QVariantList> rows;

@@ -149,6 +149,13 @@ QList<QVariantList> GuardedSelect(TSqlBackend& backend, const QString& sql,
 
 // The rows of an executed query, NULL as Null() and whole numbers as int.
 QList<QVariantList> ReadRows(QSqlQuery& q);
+// The rows of a query with ?-placeholders on a SQLite backend's writing
+// connection, through a statement kept on its handle, with values as
+// ReadRows gives them; false, with nothing run, when the query must go
+// through the driver (another database, a value the driver binds its own
+// way). The caller's guard stays on around it.
+bool ReadKept(TSqlBackend& backend, const QString& sql, const QVariantList& params,
+              QList<QVariantList>& rows);
 
 // Turns a database error raised while the guard was active into the
 // guard's own message when the guard or its bounds caused it; rethrows
