@@ -11,6 +11,7 @@
 //   GetCalcValue(text, handle)               -> the computed value as text
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -19,6 +20,8 @@
 #include "workcenter/WorkCenterLogin.h"
 
 namespace vantor {
+
+struct TPhrase;
 
 class TPickWinService : public TDispatchObject {
 public:
@@ -38,6 +41,8 @@ public:
 
 private:
   TWorkCenterLogin Login() const;
+  // The user's own phrases, then those shared by every user.
+  QList<TPhrase> Phrases(const QString& user, const QString& company);
 
   TDispatchRef lookupServer_;
   TDispatchRef service_;
