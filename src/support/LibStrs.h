@@ -26,6 +26,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include "platform/os/AlertLog.h"  // WriteAlertLog and its helpers belong to the toolbox too
 #include "platform/variant/Variants.h"
 
 namespace vantor {
@@ -111,21 +112,5 @@ QString AnsiToWideCP(const QByteArray& bytes, int codePage);
 // text already in the target form are copied as they are.
 QVariant VarWideToAnsi(const QVariant& value, int codePage);
 QVariant VarAnsiToWide(const QVariant& value, int codePage);
-
-// --- logs ---------------------------------------------------------------------------------
-
-// Appends "[YYYY/MM/DD hh:nn:ss:zzz] message" to
-// <install folder>/Log/Alert_<name>_<stamp>[.log]; the stamp is YYYYMMDD for
-// period "D" (and anything unknown), YYYYMM for "M", YYYY for "Y"; ".log" is
-// added when the name has no dot. False when the folder or file cannot be
-// written.
-bool WriteAlertLog(const QString& name, const QString& message, const QString& period);
-// The folder alert logs go to: the install folder, else the program's
-// folder, with "Log" added.
-QString AlertLogFolder();
-// The file WriteAlertLog writes to on the given day.
-QString AlertLogFileName(const QString& folder, const QString& name, const QString& period, const QDate& day);
-// Appends one line (UTF-8, "\n") in a single write; false on any failure.
-bool AppendLogLine(const QString& fileName, const QString& line);
 
 }  // namespace vantor
