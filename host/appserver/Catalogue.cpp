@@ -1,6 +1,8 @@
 // Catalogue rows to queries.
 #include "appserver/Catalogue.h"
 
+#include <algorithm>
+
 #include "appserver/CompanyDb.h"
 #include "appserver/SqlText.h"
 #include "platform/dispatch/Dispatch.h"
@@ -39,7 +41,9 @@ QVariantList CatalogueParams(const QVariant& params, const QString& call) {
           QStringLiteral("%1: parameter %2 must be a single value, not an array or object")
               .arg(call)
               .arg(i));
-    out.append(VarIsBlank(v) ? QVariant(QStringLiteral("")) : v);  // a null text would bind as NULL
+    // A null text would bind as NULL, and an empty field's text then matches nothing.
+    const bool nullText = v.typeId() == QMetaType::QString && v.toString().isNull();
+    out.append(VarIsBlank(v) || nullText ? QVariant(QStringLiteral("")) : v);
   }
   return out;
 }
@@ -98,6 +102,31 @@ QList<QVariantList> TCatalogue::RunLookup(const TLookupDef& lookup, const QVaria
   // The catalogue's lookup queries end with their ORDER BY; the limit follows it.
   return db_.Select(QStringLiteral("%1 LIMIT %2").arg(lookup.Query.trimmed()).arg(MaxLookupRows),
                     Bind(lookup.Query, params, lookup.ParamCount, what));
+}
+
+QList<QVariantList> TCatalogue::RunLookup(const TLookupDef& lookup, const QVariantList& params,
+                                         const QString& filter) {
+  const QString needle = filter.trimmed();
+  if (needle.isEmpty()) return RunLookup(lookup, params);
+  const QString what = QStringLiteral("the lookup %1/%2").arg(lookup.Table, lookup.Kind);
+  const QVariantList bound = Bind(lookup.Query, params, lookup.ParamCount, what);
+  // The catalogue's queries are any SELECT, so their columns cannot be named
+  // in a WHERE around them; the rows are read a page at a time instead.
+  constexpr int kPage = 1000;
+  QList<QVariantList> found;
+  for (qsizetype offset = 0;; offset += kPage) {
+    const QList<QVariantList> page = db_.Select(
+        QStringLiteral("%1 LIMIT %2 OFFSET %3").arg(lookup.Query.trimmed()).arg(kPage).arg(offset),
+        bound);
+    for (const QVariantList& row : page) {
+      const bool hit = std::any_of(row.begin(), row.end(), [&](const QVariant& v) {
+        return VarToStr(v).contains(needle, Qt::CaseInsensitive);
+      });
+      if (hit) found.append(row);
+      if (found.size() >= MaxLookupRows) return found;
+    }
+    if (page.size() < kPage) return found;
+  }
 }
 
 TProcedureDef TCatalogue::Procedure(const QString& name) {

@@ -48,6 +48,10 @@ public:
 
   TLookupDef Lookup(const QString& table, const QString& kind);
   QList<QVariantList> RunLookup(const TLookupDef& lookup, const QVariantList& params);
+  // Only the rows with a column that contains filter (case ignored), still at
+  // most MaxLookupRows of them, so a user can reach rows the first answer cut.
+  QList<QVariantList> RunLookup(const TLookupDef& lookup, const QVariantList& params,
+                                const QString& filter);
 
   // By name without regard to case; raises EDatabaseError for an unknown one.
   TProcedureDef Procedure(const QString& name);

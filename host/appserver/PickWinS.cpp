@@ -44,8 +44,8 @@ QString TPickWinS::ProgId() { return QStringLiteral("PickWinS.Class1"); }
 
 TPickWinS::TPickWinS() {
   Method(QStringLiteral("F2GetData"), [this](QVariantList& args) {
-    TServerArgs(args, "F2GetData", 1);
-    return F2GetData(args[0]);
+    TServerArgs a(args, "F2GetData", 1);
+    return F2GetData(args[0], a.OptionalText(1));
   });
   Method(QStringLiteral("F2Columns"), [this](QVariantList& args) {
     TServerArgs a(args, "F2Columns", 2);
@@ -64,6 +64,7 @@ TPickWinS::TPickWinS() {
   Method(QStringLiteral("AS_ApplyUpdates"), [](QVariantList&) -> QVariant {
     throw EDatabaseError(QStringLiteral("The lookup provider pvdF2Win is read-only"));
   });
+  Property(QStringLiteral("MaxRows"), [] { return QVariant(TCatalogue::MaxLookupRows); });
   Property(
       QStringLiteral("DatabaseName"), [this] { return QVariant(database_); },
       [this](const QVariant& v) { database_ = VarToStr(v).trimmed(); });
@@ -97,13 +98,13 @@ TPickWinS::TRequest TPickWinS::ParseRequest(const QVariant& request) const {
           at >= 0 && !VarIsArray(r[at]) ? VarToStr(r[at]) : QString(), r[2]};
 }
 
-QVariant TPickWinS::F2GetData(const QVariant& request) {
+QVariant TPickWinS::F2GetData(const QVariant& request, const QString& filter) {
   const TRequest r = ParseRequest(request);
   TCatalogue catalogue(Db(r.Database));
   const TLookupDef d = catalogue.Lookup(r.Table, r.Kind);
   QVariantList rows;
   for (const QVariantList& row :
-       catalogue.RunLookup(d, CatalogueParams(r.Params, QStringLiteral("F2GetData"))))
+       catalogue.RunLookup(d, CatalogueParams(r.Params, QStringLiteral("F2GetData")), filter))
     rows.append(QVariant(row));
   return rows;
 }

@@ -6,10 +6,12 @@
 // needs to show them: [columns, captions, key columns, title]. The rows
 // then come with AS_GetRecords a packet at a time.
 //
-//   F2GetData(request)                   -> rows of columns (no window)
+//   F2GetData(request [, filter])        -> rows of columns (no window); with a
+//                                           filter only rows that contain it
 //   F2Columns(table, kind [, language [, database]]) -> as AS_DataRequest
 //
 // Property DatabaseName: the database of requests that name none.
+// Property MaxRows (read-only): the most rows a lookup answers.
 #pragma once
 
 #include <QString>
@@ -30,7 +32,7 @@ public:
   TPickWinS();
   TCompanyDbPool& Pool() { return pool_; }
 
-  QVariant F2GetData(const QVariant& request);
+  QVariant F2GetData(const QVariant& request, const QString& filter = QString());
   QVariant Describe(const QString& table, const QString& kind, TMessageLanguage language,
                     const QString& database);
 

@@ -2,12 +2,16 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLibrary>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QStringList>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include "WorkCenterFixture.h"
 #include "platform/variant/Variants.h"
+#include "util/ScriptedDialogHost.h"
 #include "workcenter/ExecWork.h"
 
 using namespace vantor;
@@ -121,4 +125,50 @@ TEST_F(WorkCenterTest, RunRightFollowsTheServersRule) {
   for (const Case& c : cases)
     EXPECT_EQ(TExecWork::CanRun(service, QLatin1String(c.user), QLatin1String(c.program)), c.may)
         << c.user << " " << c.program;
+}
+
+// The print command's request: the report program prints the return through
+// the print dialog, which the user answers with a PDF file here.
+TEST_F(WorkCenterTest, ExecWorkPrintsAReturnThroughItsReportProgram) {
+  auto manager = Manager();
+  const QVariant m = VarFromDispatch(manager);
+  const QString keysSql = QStringLiteral("SELECT TJ002 || '|' || TJ003 || '|' || TJ004 || '|' || TJ005 "
+                                         "FROM MOCTJ ORDER BY TJ002, TJ003, TJ004, TJ005 LIMIT 1");
+  const QStringList keys = Scalar(keysSql).toString().split(QLatin1Char('|'));
+  ASSERT_EQ(keys.size(), 4);
+  const QString pdf = suite_.FilePath(QStringLiteral("voucher.pdf"));
+
+  auto print = [&](const QVariantList& what) {
+    QVariantList args{QVariantList{QStringLiteral("ADMIN"), QStringLiteral("DEMO"), QStringLiteral("RTNR01"), 0},
+                      QVariant(), QVariantList{6, 0, what}, 0, QVariant()};
+    return VarToDispatch(m)->Invoke(QStringLiteral("ExecWork"), args, TByRefMask(0x1F)).toInt();
+  };
+  {
+    TScriptedDialogHost dialogs;
+    dialogs.Expect(QStringLiteral("RTNR01Print"), [&](TDialogRecord& r) {
+      auto* dialog = qobject_cast<QPrintDialog*>(r.Form.data());
+      if (!dialog) return TModalResult(mrCancel);
+      dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+      dialog->printer()->setOutputFileName(pdf);
+      return TModalResult(mrOk);
+    });
+    EXPECT_EQ(print({false, QVariantList{keys[0], keys[1], keys[2], keys[3]}}), 0);
+  }
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+  ASSERT_TRUE(text.waitForFinished(60000)) << "pdftotext";
+  const QString voucher = QString::fromUtf8(text.readAllStandardOutput());
+  EXPECT_TRUE(voucher.contains(keys[1])) << voucher.toStdString();
+  const QString supplier = Scalar(QStringLiteral("SELECT MA002 FROM PURMA JOIN MOCTJ ON MA001 = TJ001 WHERE TJ002 = '%1' "
+                                                 "AND TJ003 = '%2' AND TJ004 = '%3' AND TJ005 = '%4'")
+                                      .arg(keys[0], keys[1], keys[2], keys[3]))
+                               .toString();
+  EXPECT_TRUE(voucher.contains(supplier)) << supplier.toStdString();
+
+  // A return that does not exist prints nothing and says so with its code.
+  EXPECT_LT(print({false, QVariantList{QStringLiteral("X"), QStringLiteral("X"), QStringLiteral("X"), QStringLiteral("X")}}), 0);
+  // An unknown report program is a missing file.
+  QVariantList args{QVariantList{QStringLiteral("ADMIN"), QStringLiteral("DEMO"), QStringLiteral("NOREPORT"), 0},
+                    QVariant(), QVariantList{6, 0, QVariantList{true, QVariantList{}}}, 0, QVariant()};
+  EXPECT_EQ(VarToDispatch(m)->Invoke(QStringLiteral("ExecWork"), args, TByRefMask(0x1F)).toInt(), ewMissingFile);
 }
