@@ -347,13 +347,14 @@ TEST_F(PickWinTest, CalculatorAnswersOnEnterAndHoldsABadExpression) {
     TScriptedDialogHost dialogs;
     dialogs.Expect(QStringLiteral("TCalculator"), [&](TDialogRecord& r) {
       auto* w = Form<TCalculator>(r);
-      Picture(w, QStringLiteral("calc-%1").arg(QLatin1String(language)));
       // Shown and focused, the value stays and typing goes after it.
       w->show();
       w->activateWindow();
       QApplication::processEvents();
       EXPECT_TRUE(w->Expression()->hasFocus());
       EXPECT_EQ(w->Expression()->selectedText(), QString());
+      w->hide();
+      Picture(w, QStringLiteral("calc-%1").arg(QLatin1String(language)));
       Type(w->Expression(), QStringLiteral("/0"));
       EXPECT_EQ(w->Expression()->text(), QStringLiteral("(12.5+7.5)*3/0"));
       Picture(w, QStringLiteral("calc-error-%1").arg(QLatin1String(language)));
