@@ -39,7 +39,8 @@ private:
     if (error_.isEmpty()) error_ = why;
   }
   void Skip() {
-    while (at_ < s_.size() && (s_.at(at_).isSpace() || s_.at(at_) == QLatin1Char(','))) ++at_;
+    while (at_ < s_.size() && (s_.at(at_).isSpace() || s_.at(at_) == QLatin1Char(',')))
+      ++at_;
   }
   bool Take(QChar c) {
     Skip();
@@ -53,9 +54,12 @@ private:
   double Sum() {
     double v = Product();
     for (;;) {
-      if (Take(QLatin1Char('+'))) v += Product();
-      else if (Take(QLatin1Char('-'))) v -= Product();
-      else return v;
+      if (Take(QLatin1Char('+')))
+        v += Product();
+      else if (Take(QLatin1Char('-')))
+        v -= Product();
+      else
+        return v;
     }
   }
   double Product() {
@@ -95,11 +99,11 @@ private:
     const double v = digits.toDouble(&ok);
     if (!ok) {
       at_ = start;
-      Error(at_ < s_.size()
-                ? text_("第 %1 个字符“%2”处应为数字", "A number is expected at character %1 (\"%2\")")
-                      .arg(at_ + 1)
-                      .arg(s_.at(at_))
-                : text_("算式不完整", "The expression is incomplete"));
+      Error(at_ < s_.size() ? text_("第 %1 个字符“%2”处应为数字",
+                                    "A number is expected at character %1 (\"%2\")")
+                                  .arg(at_ + 1)
+                                  .arg(s_.at(at_))
+                            : text_("算式不完整", "The expression is incomplete"));
       return 0;
     }
     Skip();
@@ -122,7 +126,8 @@ QString FormatCalcValue(double value) {
   // Round away the binary noise of decimal sums (0.1 + 0.2) before writing.
   const double rounded = std::round(value * 1e10) / 1e10;
   QString s = QString::number(rounded == 0 ? 0.0 : rounded, 'f', 10);
-  while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+  while (s.endsWith(QLatin1Char('0')))
+    s.chop(1);
   if (s.endsWith(QLatin1Char('.'))) s.chop(1);
   return s;
 }
@@ -143,9 +148,9 @@ TCalculator::TCalculator(const TPickWinText& text, const QString& start, QWidget
   result_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   error_ = new QLabel(this);
   error_->setStyleSheet(QStringLiteral("color: #b00020;"));
-  auto* keys = new QLabel(text_("可用 + - * / ( )　Enter 确定　Esc 取消",
-                                "Use + - * / ( )   Enter OK   Esc cancel"),
-                          this);
+  auto* keys = new QLabel(
+      text_("可用 + - * / ( )　Enter 确定　Esc 取消", "Use + - * / ( )   Enter OK   Esc cancel"),
+      this);
   keys->setStyleSheet(QStringLiteral("color: #555;"));
   layout->addWidget(prompt);
   layout->addWidget(expression_);

@@ -24,12 +24,13 @@ const QList<TCharacterPage>& CharacterPages() {
   static const QList<TCharacterPage> pages{
       {"单位", "Units", QString::fromUtf8("℃℉°′″㎜㎝㎞㎡㎥㎏㎎㏄㎖㎗㎘‰％Ωμ㎾㎐㎑㎒㏕㎳㎲")},
       {"符号", "Symbols", QString::fromUtf8("※§¶№™©®☆★○●◎◇◆□■△▲▽▼→←↑↓↔✓✕￥€£¢＄＠＃＆")},
-      {"全角标点", "Full-width", QString::fromUtf8("，。、；：？！“”‘’（）【】《》〈〉「」『』〔〕—…·～￣＿／＼｜")},
-      {"希腊字母", "Greek",
-       QString::fromUtf8("ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩαβγδεζηθικλμνξοπρστυφχψω")},
+      {"全角标点", "Full-width",
+       QString::fromUtf8("，。、；：？！“”‘’（）【】《》〈〉「」『』〔〕—…·～￣＿／＼｜")},
+      {"希腊字母", "Greek", QString::fromUtf8("ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩαβγδεζηθικλμνξοπρστυφχψω")},
       {"数学", "Maths", QString::fromUtf8("±×÷≈≠≡≤≥＜＞∞∑∏√∫∂∆∠⊥∥∈∩∪⊂⊃∵∴½⅓¼¾²³¹")},
-      {"序号", "Numbering", QString::fromUtf8("①②③④⑤⑥⑦⑧⑨⑩⑪⑫⑬⑭⑮⑯⑰⑱⑲⑳⑴⑵⑶⑷⑸⑹⑺⑻⑼⑽"
-                                              "ⅠⅡⅢⅣⅤⅥⅦⅧⅨⅩⅪⅫ㈠㈡㈢㈣㈤㈥㈦㈧㈨㈩")},
+      {"序号", "Numbering",
+       QString::fromUtf8("①②③④⑤⑥⑦⑧⑨⑩⑪⑫⑬⑭⑮⑯⑰⑱⑲⑳⑴⑵⑶⑷⑸⑹⑺⑻⑼⑽"
+                         "ⅠⅡⅢⅣⅤⅥⅦⅧⅨⅩⅪⅫ㈠㈡㈢㈣㈤㈥㈦㈧㈨㈩")},
   };
   return pages;
 }
@@ -68,7 +69,10 @@ TCharacterWindow::TCharacterWindow(const TPickWinText& text, int page, bool seve
     grid->installEventFilter(this);
     connect(grid, &QTableWidget::currentCellChanged, this, &TCharacterWindow::ShowCurrent);
     connect(grid, &QTableWidget::cellDoubleClicked, this, [this] {
-      if (several_) Gather(); else Answer();
+      if (several_)
+        Gather();
+      else
+        Answer();
     });
     tabs_->addTab(grid, text_(p.Chinese, p.English));
   }
@@ -120,9 +124,7 @@ void TCharacterWindow::ShowCurrent() {
                                       .toUpper());
 }
 
-void TCharacterWindow::Gather() {
-  gathered_->setText(gathered_->text() + CurrentCharacter());
-}
+void TCharacterWindow::Gather() { gathered_->setText(gathered_->text() + CurrentCharacter()); }
 
 void TCharacterWindow::Answer() {
   picked_ = several_ && !Gathered().isEmpty() ? Gathered() : CurrentCharacter();
@@ -136,21 +138,28 @@ bool TCharacterWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     switch (key->key()) {
-      case Qt::Key_PageUp:
-      case Qt::Key_PageDown:
-        if (!ctrl) break;
-        tabs_->setCurrentIndex((CurrentPage() + (key->key() == Qt::Key_PageDown ? 1 : -1) +
-                                tabs_->count()) % tabs_->count());
-        return true;
-      case Qt::Key_Space:
-        if (several_) Gather(); else Answer();
-        return true;
-      case Qt::Key_Backspace:
-        gathered_->setText(gathered_->text().chopped(gathered_->text().isEmpty() ? 0 : 1));
-        return true;
-      case Qt::Key_Return:
-      case Qt::Key_Enter: Answer(); return true;
-      default: break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      if (!ctrl) break;
+      tabs_->setCurrentIndex(
+          (CurrentPage() + (key->key() == Qt::Key_PageDown ? 1 : -1) + tabs_->count()) %
+          tabs_->count());
+      return true;
+    case Qt::Key_Space:
+      if (several_)
+        Gather();
+      else
+        Answer();
+      return true;
+    case Qt::Key_Backspace:
+      gathered_->setText(gathered_->text().chopped(gathered_->text().isEmpty() ? 0 : 1));
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      Answer();
+      return true;
+    default:
+      break;
     }
   }
   return QDialog::eventFilter(watched, event);

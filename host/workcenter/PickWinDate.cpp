@@ -100,9 +100,9 @@ QString TDatePicker::RocLine() const { return roc_ ? rocLabel_->text() : QString
 
 void TDatePicker::Show() {
   const QDate d = Picked();
-  gregorian_->setText(text_("公历：%1", "Gregorian: %1")
-                          .arg(d.toString(QStringLiteral("yyyy/MM/dd"))) +
-                      QStringLiteral("  ") + calendar_->locale().dayName(d.dayOfWeek()));
+  gregorian_->setText(
+      text_("公历：%1", "Gregorian: %1").arg(d.toString(QStringLiteral("yyyy/MM/dd"))) +
+      QStringLiteral("  ") + calendar_->locale().dayName(d.dayOfWeek()));
   rocLabel_->setText(RocDateText(d, text_));
 }
 

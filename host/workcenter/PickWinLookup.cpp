@@ -34,8 +34,11 @@ protected:
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
     if (needle_.isEmpty()) return true;
     for (int c = 1; c < sourceModel()->columnCount(parent); ++c)
-      if (sourceModel()->index(row, c, parent).data().toString().contains(needle_,
-                                                                          Qt::CaseInsensitive))
+      if (sourceModel()
+              ->index(row, c, parent)
+              .data()
+              .toString()
+              .contains(needle_, Qt::CaseInsensitive))
         return true;
     return false;
   }
@@ -112,8 +115,7 @@ void TLookupWindow::SetRows(const QList<QVariantList>& rows, const QString& filt
     QList<QStandardItem*> items{new QStandardItem};
     for (int c = 1; c < model_->columnCount(); ++c) {
       auto* item = new QStandardItem(VarToStr(row.value(c - 1)));
-      if (VarIsNumeric(row.value(c - 1)))
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      if (VarIsNumeric(row.value(c - 1))) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       items.append(item);
     }
     model_->appendRow(items);
@@ -132,8 +134,7 @@ void TLookupWindow::SetRows(const QList<QVariantList>& rows, const QString& filt
 
 void TLookupWindow::Filter(const QString& text) {
   static_cast<TLookupFilter*>(proxy_)->SetNeedle(text.trimmed());
-  if (proxy_->rowCount() > 0 && !table_->currentIndex().isValid())
-    MoveCurrent(0, true);
+  if (proxy_->rowCount() > 0 && !table_->currentIndex().isValid()) MoveCurrent(0, true);
   UpdateStatus();
 }
 
@@ -159,7 +160,8 @@ QString TLookupWindow::WarningText() const {
 
 void TLookupWindow::UpdateStatus() {
   int marks = 0;
-  for (bool m : marked_) marks += m ? 1 : 0;
+  for (bool m : marked_)
+    marks += m ? 1 : 0;
   QString s = text_("显示 %1 / %2 行", "%1 of %2 rows shown").arg(ShownCount()).arg(TotalCount());
   if (marks > 0) s += text_("，已标记 %1 行", ", %1 marked").arg(marks);
   status_->setText(s);
@@ -227,29 +229,40 @@ bool TLookupWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   const bool ctrl = key->modifiers() & Qt::ControlModifier;
-  const int page =
-      std::max(1, table_->viewport()->height() / table_->verticalHeader()->defaultSectionSize() - 1);
+  const int page = std::max(
+      1, table_->viewport()->height() / table_->verticalHeader()->defaultSectionSize() - 1);
   switch (key->key()) {
-    case Qt::Key_Up: MoveCurrent(-1); return true;
-    case Qt::Key_Down: MoveCurrent(1); return true;
-    case Qt::Key_PageUp: MoveCurrent(-page); return true;
-    case Qt::Key_PageDown: MoveCurrent(page); return true;
-    case Qt::Key_Home:
-    case Qt::Key_End:
-      if (!ctrl && watched == filter_) break;
-      MoveCurrent(key->key() == Qt::Key_Home ? 0 : proxy_->rowCount() - 1, true);
-      return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: Answer(); return true;
-    case Qt::Key_Space:
-      if (!ctrl && watched == filter_) break;
-      ToggleMark();
-      return true;
-    case Qt::Key_A:
-      if (!ctrl) break;
-      MarkAllShown();
-      return true;
-    default: break;
+  case Qt::Key_Up:
+    MoveCurrent(-1);
+    return true;
+  case Qt::Key_Down:
+    MoveCurrent(1);
+    return true;
+  case Qt::Key_PageUp:
+    MoveCurrent(-page);
+    return true;
+  case Qt::Key_PageDown:
+    MoveCurrent(page);
+    return true;
+  case Qt::Key_Home:
+  case Qt::Key_End:
+    if (!ctrl && watched == filter_) break;
+    MoveCurrent(key->key() == Qt::Key_Home ? 0 : proxy_->rowCount() - 1, true);
+    return true;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    Answer();
+    return true;
+  case Qt::Key_Space:
+    if (!ctrl && watched == filter_) break;
+    ToggleMark();
+    return true;
+  case Qt::Key_A:
+    if (!ctrl) break;
+    MarkAllShown();
+    return true;
+  default:
+    break;
   }
   // Typing in the list goes to the filter line.
   if (watched == table_ && !key->text().isEmpty() && key->text().at(0).isPrint() && !ctrl) {

@@ -54,7 +54,7 @@ public:
   int ShownCount() const;
   int TotalCount() const;
   bool Truncated() const;
-  int CurrentRow() const;  // among the shown rows; -1 when none
+  int CurrentRow() const;         // among the shown rows; -1 when none
   QList<int> MarkedRows() const;  // indexes into all rows
   QLineEdit* FilterEdit() const { return filter_; }
   QTableView* Table() const { return table_; }

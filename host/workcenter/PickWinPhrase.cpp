@@ -34,8 +34,8 @@ TPhrasePicker::TPhrasePicker(const TPickWinText& text, const QList<TPhrase>& phr
   layout->addWidget(prompt);
   layout->addWidget(filter_);
   layout->addWidget(list_, 1);
-  auto* keys = new QLabel(text_("↑↓ 选择　Enter 确定　Esc 取消", "Up/Down choose   Enter OK   Esc cancel"),
-                          this);
+  auto* keys = new QLabel(
+      text_("↑↓ 选择　Enter 确定　Esc 取消", "Up/Down choose   Enter OK   Esc cancel"), this);
   keys->setStyleSheet(QStringLiteral("color: #555;"));
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(status_);
@@ -78,9 +78,8 @@ void TPhrasePicker::Filter(const QString& needle) {
     if (!item->isHidden() && !first) first = item;
   }
   if (!list_->currentItem() || list_->currentItem()->isHidden()) list_->setCurrentItem(first);
-  status_->setText(text_("显示 %1 / %2 条", "%1 of %2 shown")
-                       .arg(ShownCount())
-                       .arg(list_->topLevelItemCount()));
+  status_->setText(
+      text_("显示 %1 / %2 条", "%1 of %2 shown").arg(ShownCount()).arg(list_->topLevelItemCount()));
 }
 
 void TPhrasePicker::Move(int delta) {
@@ -102,13 +101,24 @@ void TPhrasePicker::Answer() {
 bool TPhrasePicker::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     switch (static_cast<QKeyEvent*>(event)->key()) {
-      case Qt::Key_Up: Move(-1); return true;
-      case Qt::Key_Down: Move(1); return true;
-      case Qt::Key_PageUp: Move(-10); return true;
-      case Qt::Key_PageDown: Move(10); return true;
-      case Qt::Key_Return:
-      case Qt::Key_Enter: Answer(); return true;
-      default: break;
+    case Qt::Key_Up:
+      Move(-1);
+      return true;
+    case Qt::Key_Down:
+      Move(1);
+      return true;
+    case Qt::Key_PageUp:
+      Move(-10);
+      return true;
+    case Qt::Key_PageDown:
+      Move(10);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      Answer();
+      return true;
+    default:
+      break;
     }
   }
   return QDialog::eventFilter(watched, event);

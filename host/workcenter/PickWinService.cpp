@@ -50,16 +50,15 @@ QString Quoted(const QString& s) {
 
 TPickWinService::TPickWinService(TDispatchRef lookupServer, TDispatchRef service,
                                  std::function<TWorkCenterLogin()> login)
-    : lookupServer_(std::move(lookupServer)), service_(std::move(service)),
+    : lookupServer_(std::move(lookupServer)),
+      service_(std::move(service)),
       login_(std::move(login)) {
-  Method(QStringLiteral("F2GetData"), [this](QVariantList& a) {
-    return F2GetData(a.value(0));
-  });
-  Method(QStringLiteral("ShowInputDay"), [this](QVariantList& a) {
-    return QVariant(ShowInputDay(a.value(0)));
-  });
+  Method(QStringLiteral("F2GetData"), [this](QVariantList& a) { return F2GetData(a.value(0)); });
+  Method(QStringLiteral("ShowInputDay"),
+         [this](QVariantList& a) { return QVariant(ShowInputDay(a.value(0))); });
   Method(QStringLiteral("GetPhrase2"), [this](QVariantList& a) {
-    while (a.size() < 4) a.append(QVariant());
+    while (a.size() < 4)
+      a.append(QVariant());
     QString text = VarToStr(a[3]);
     const int rc = GetPhrase2(VarToStr(a[0]), VarToStr(a[1]), a[2], text);
     a[3] = text;
@@ -73,9 +72,7 @@ TPickWinService::TPickWinService(TDispatchRef lookupServer, TDispatchRef service
   });
 }
 
-TWorkCenterLogin TPickWinService::Login() const {
-  return login_ ? login_() : TWorkCenterLogin{};
-}
+TWorkCenterLogin TPickWinService::Login() const { return login_ ? login_() : TWorkCenterLogin{}; }
 
 QVariant TPickWinService::F2GetData(const QVariant& request) {
   if (!lookupServer_) throw EOleError(QStringLiteral("The lookup service has no lookup server"));
@@ -91,7 +88,8 @@ QVariant TPickWinService::F2GetData(const QVariant& request) {
                                ? VarToStr(r[dbAt]).trimmed()
                                : login.Database;
   QVariantList describe{r[0], r[1], login.Language, database};
-  const QVariantList columns = lookupServer_->Invoke(QStringLiteral("F2Columns"), describe).toList();
+  const QVariantList columns =
+      lookupServer_->Invoke(QStringLiteral("F2Columns"), describe).toList();
   int limit = kDefaultRowLimit;
   if (lookupServer_->HasMember(QStringLiteral("MaxRows")))
     limit = lookupServer_->GetProperty(QStringLiteral("MaxRows")).toInt();
@@ -110,15 +108,15 @@ QVariant TPickWinService::F2GetData(const QVariant& request) {
     title = text("查询", "Lookup") + QStringLiteral(" - ") +
             (captions.isEmpty() ? VarToStr(r[0]) : captions.first());
 
-  TLookupWindow window(
-      text, title, captions, limit, [&](const QString& filter) -> std::optional<QList<QVariantList>> {
-        try {
-          return fetch(filter);
-        } catch (const std::exception& e) {
-          MessageDlg(QString::fromUtf8(e.what()), mtError, {mbOK});
-          return std::nullopt;
-        }
-      });
+  TLookupWindow window(text, title, captions, limit,
+                       [&](const QString& filter) -> std::optional<QList<QVariantList>> {
+                         try {
+                           return fetch(filter);
+                         } catch (const std::exception& e) {
+                           MessageDlg(QString::fromUtf8(e.what()), mtError, {mbOK});
+                           return std::nullopt;
+                         }
+                       });
   const QString start = r.size() > 4 && !VarIsArray(r[4]) ? VarToStr(r[4]).trimmed() : QString();
   window.SetRows(fetch(QString()), start);
   if (ShowModal(&window, QStringLiteral("TLookupWindow")) != mrOk || window.Chosen().isEmpty())
@@ -139,15 +137,14 @@ QList<TPhrase> TPickWinService::Phrases(const QString& user, const QString& comp
   if (!service_) throw EOleError(QStringLiteral("The lookup service has no service object"));
   const TWorkCenterLogin login = Login();
   const QString who = user.trimmed().isEmpty() ? login.User : user.trimmed();
-  const QString query =
-      QStringLiteral("SELECT PH001, PH003 FROM CMSPH WHERE PH001 = '' OR PH001 = %1 "
-                     "ORDER BY CASE WHEN PH001 = '' THEN 1 ELSE 0 END, PH002")
-          .arg(Quoted(who));
-  QVariantList args{QStringLiteral("SimpleSql"),
-                    QVariantList{query, QStringLiteral("PH001,PH003"), login.Database,
-                                 QStringLiteral("N")},
-                    QVariantList{company.trimmed().isEmpty() ? login.Company : company,
-                                 login.Database}};
+  const QString query = QStringLiteral(
+                            "SELECT PH001, PH003 FROM CMSPH WHERE PH001 = '' OR PH001 = %1 "
+                            "ORDER BY CASE WHEN PH001 = '' THEN 1 ELSE 0 END, PH002")
+                            .arg(Quoted(who));
+  QVariantList args{
+      QStringLiteral("SimpleSql"),
+      QVariantList{query, QStringLiteral("PH001,PH003"), login.Database, QStringLiteral("N")},
+      QVariantList{company.trimmed().isEmpty() ? login.Company : company, login.Database}};
   QList<TPhrase> out;
   for (const QVariantList& row : Rows(service_->Invoke(QStringLiteral("GETCOUNTER"), args)))
     if (!VarToStr(row.value(1)).trimmed().isEmpty())

@@ -23,9 +23,10 @@ namespace {
 // caller's text at 4 and the database at 6.
 QVariant Request(const char* table, const char* kind, QVariantList params,
                  const QString& text = QString()) {
-  QVariantList r{QLatin1String(table), QLatin1String(kind), QVariant(params), false, text,
+  QVariantList r{QLatin1String(table),  QLatin1String(kind),  QVariant(params), false, text,
                  QStringLiteral("C01"), QStringLiteral("FIX")};
-  while (r.size() < 19) r.append(QVariant());
+  while (r.size() < 19)
+    r.append(QVariant());
   return QVariant(r);
 }
 
@@ -53,15 +54,31 @@ struct TLookupCase {
 QList<TLookupCase> LookupCases() {
   const QString s00 = QStringLiteral("S00");
   return {
-      {"filter by a Chinese name, Enter", "61", {s00}, {},
+      {"filter by a Chinese name, Enter",
+       "61",
+       {s00},
+       {},
        [](TLookupWindow* w) { Type(w->FilterEdit(), QStringLiteral("华东")); },
-       {QStringLiteral("S001")}, 1},
-      {"filter ignores case", "61", {s00}, {},
+       {QStringLiteral("S001")},
+       1},
+      {"filter ignores case",
+       "61",
+       {s00},
+       {},
        [](TLookupWindow* w) { Type(w->FilterEdit(), QStringLiteral("s003")); },
-       {QStringLiteral("S003")}, 1},
-      {"Enter without a key answers the first row", "61", {s00}, {}, [](TLookupWindow*) {},
-       {QStringLiteral("S001")}, 3},
-      {"arrows move the current row", "61", {s00}, {},
+       {QStringLiteral("S003")},
+       1},
+      {"Enter without a key answers the first row",
+       "61",
+       {s00},
+       {},
+       [](TLookupWindow*) {},
+       {QStringLiteral("S001")},
+       3},
+      {"arrows move the current row",
+       "61",
+       {s00},
+       {},
        [](TLookupWindow* w) {
          Press(w->FilterEdit(), Qt::Key_Down);
          Press(w->FilterEdit(), Qt::Key_Down);
@@ -69,7 +86,10 @@ QList<TLookupCase> LookupCases() {
          Press(w->FilterEdit(), Qt::Key_Up);
        },
        {QStringLiteral("S002")}},
-      {"two marked rows in list order", "61", {s00}, {},
+      {"two marked rows in list order",
+       "61",
+       {s00},
+       {},
        [](TLookupWindow* w) {
          Press(w->FilterEdit(), Qt::Key_End, Qt::ControlModifier);
          Press(w->FilterEdit(), Qt::Key_Space, Qt::ControlModifier);
@@ -77,7 +97,10 @@ QList<TLookupCase> LookupCases() {
          Press(w->FilterEdit(), Qt::Key_Space, Qt::ControlModifier);
        },
        {QStringLiteral("S001"), QStringLiteral("S003")}},
-      {"a mark taken back", "61", {s00}, {},
+      {"a mark taken back",
+       "61",
+       {s00},
+       {},
        [](TLookupWindow* w) {
          Press(w->FilterEdit(), Qt::Key_Space, Qt::ControlModifier);
          Press(w->FilterEdit(), Qt::Key_Down);
@@ -86,34 +109,54 @@ QList<TLookupCase> LookupCases() {
          Press(w->FilterEdit(), Qt::Key_Space, Qt::ControlModifier);
        },
        {QStringLiteral("S002")}},
-      {"Space in the list marks", "61", {s00}, {},
+      {"Space in the list marks",
+       "61",
+       {s00},
+       {},
        [](TLookupWindow* w) {
          Press(w->Table(), Qt::Key_Space);
          Press(w->Table(), Qt::Key_Down);
          Press(w->Table(), Qt::Key_Space);
        },
        {QStringLiteral("S001"), QStringLiteral("S002")}},
-      {"typing in the list filters", "61", {s00}, {},
+      {"typing in the list filters",
+       "61",
+       {s00},
+       {},
        [](TLookupWindow* w) { Type(w->Table(), QStringLiteral("3")); },
-       {QStringLiteral("S003")}, 1},
-      {"Ctrl+A marks the rows shown only", "62", {QString()}, {},
+       {QStringLiteral("S003")},
+       1},
+      {"Ctrl+A marks the rows shown only",
+       "62",
+       {QString()},
+       {},
        [](TLookupWindow* w) {
          Type(w->FilterEdit(), QStringLiteral("S002"));
          Press(w->FilterEdit(), Qt::Key_A, Qt::ControlModifier);
          Press(w->FilterEdit(), Qt::Key_Backspace);
        },
-       {QStringLiteral("S002")}, 3},
-      {"Ctrl+A marks every row shown", "62", {QString()}, {},
+       {QStringLiteral("S002")},
+       3},
+      {"Ctrl+A marks every row shown",
+       "62",
+       {QString()},
+       {},
        [](TLookupWindow* w) { Press(w->FilterEdit(), Qt::Key_A, Qt::ControlModifier); },
        {QStringLiteral("S001"), QStringLiteral("S002"), QStringLiteral("S003")}},
-      {"Ctrl+A twice unmarks", "61", {s00}, {},
+      {"Ctrl+A twice unmarks",
+       "61",
+       {s00},
+       {},
        [](TLookupWindow* w) {
          Press(w->FilterEdit(), Qt::Key_Down);
          Press(w->FilterEdit(), Qt::Key_A, Qt::ControlModifier);
          Press(w->FilterEdit(), Qt::Key_A, Qt::ControlModifier);
        },
        {QStringLiteral("S002")}},
-      {"marks survive a change of filter", "61", {s00}, {},
+      {"marks survive a change of filter",
+       "61",
+       {s00},
+       {},
        [](TLookupWindow* w) {
          Type(w->FilterEdit(), QStringLiteral("S002"));
          Press(w->FilterEdit(), Qt::Key_Space, Qt::ControlModifier);
@@ -122,19 +165,33 @@ QList<TLookupCase> LookupCases() {
          Press(w->FilterEdit(), Qt::Key_Space, Qt::ControlModifier);
        },
        {QStringLiteral("S002"), QStringLiteral("S003")}},
-      {"the caller's text filters", "61", {s00}, QStringLiteral("S002"), [](TLookupWindow*) {},
-       {QStringLiteral("S002")}, 1},
-      {"typing replaces the caller's text", "61", {s00}, QStringLiteral("S002"),
+      {"the caller's text filters",
+       "61",
+       {s00},
+       QStringLiteral("S002"),
+       [](TLookupWindow*) {},
+       {QStringLiteral("S002")},
+       1},
+      {"typing replaces the caller's text",
+       "61",
+       {s00},
+       QStringLiteral("S002"),
        [](TLookupWindow* w) { Type(w->FilterEdit(), QStringLiteral("S003")); },
-       {QStringLiteral("S003")}, 1},
-      {"a filter nothing holds: Enter answers nothing yet", "61", {s00}, {},
+       {QStringLiteral("S003")},
+       1},
+      {"a filter nothing holds: Enter answers nothing yet",
+       "61",
+       {s00},
+       {},
        [](TLookupWindow* w) {
          Type(w->FilterEdit(), QStringLiteral("没有"));
          Press(w->FilterEdit(), Qt::Key_Return);
          EXPECT_EQ(ModalResultOf(w), mrNone);
-         for (int i = 0; i < 2; ++i) Press(w->FilterEdit(), Qt::Key_Backspace);
+         for (int i = 0; i < 2; ++i)
+           Press(w->FilterEdit(), Qt::Key_Backspace);
        },
-       {QStringLiteral("S001")}, 3},
+       {QStringLiteral("S001")},
+       3},
   };
 }
 
@@ -155,7 +212,8 @@ TEST_F(PickWinTest, LookupWindowAnswersTheRowsChosenWithKeys) {
       Press(w->FilterEdit(), Qt::Key_Return);
       return ModalResultOf(w);
     });
-    const QVariant answer = Call(*service, "F2GetData", {Request("PURMA", c.Kind, c.Params, c.Caller)});
+    const QVariant answer =
+        Call(*service, "F2GetData", {Request("PURMA", c.Kind, c.Params, c.Caller)});
     EXPECT_EQ(Keys(answer), c.Expected);
     if (c.Shown >= 0) EXPECT_EQ(shown, c.Shown);
     // Every row answers all its columns, as the catalogue lists them.
@@ -170,7 +228,8 @@ TEST_F(PickWinTest, LookupWindowCancelAnswersNothing) {
     std::function<TModalResult(TLookupWindow*)> Keys;
   };
   const QList<TCancel> cases{
-      {"Esc", [](TLookupWindow* w) {
+      {"Esc",
+       [](TLookupWindow* w) {
          Press(w->FilterEdit(), Qt::Key_Space, Qt::ControlModifier);
          Press(w->FilterEdit(), Qt::Key_Escape);
          return w->result() == QDialog::Rejected ? mrCancel : mrOk;
@@ -181,8 +240,10 @@ TEST_F(PickWinTest, LookupWindowCancelAnswersNothing) {
     SCOPED_TRACE(c.Name);
     auto service = MakeService();
     TScriptedDialogHost dialogs;
-    dialogs.Expect(QStringLiteral("TLookupWindow"), [&](TDialogRecord& r) { return c.Keys(Window(r)); });
-    EXPECT_TRUE(VarIsEmpty(Call(*service, "F2GetData", {Request("PURMA", "61", {QStringLiteral("S")})})));
+    dialogs.Expect(QStringLiteral("TLookupWindow"),
+                   [&](TDialogRecord& r) { return c.Keys(Window(r)); });
+    EXPECT_TRUE(
+        VarIsEmpty(Call(*service, "F2GetData", {Request("PURMA", "61", {QStringLiteral("S")})})));
   }
 }
 
@@ -216,9 +277,14 @@ TEST_F(PickWinTest, LookupWindowSpeaksTheLoginsLanguage) {
 
 TEST_F(PickWinTest, LookupWindowAnswersTheOpenParameters) {
   // The 14 elements a lookup combo asks with: the database at 5.
-  QVariantList open{QStringLiteral("PURMA"), QStringLiteral("61"), QVariantList{QStringLiteral("S00")},
-                    1, QString(), QStringLiteral("FIX")};
-  while (open.size() < 13) open.append(QString());
+  QVariantList open{QStringLiteral("PURMA"),
+                    QStringLiteral("61"),
+                    QVariantList{QStringLiteral("S00")},
+                    1,
+                    QString(),
+                    QStringLiteral("FIX")};
+  while (open.size() < 13)
+    open.append(QString());
   open.append(QStringLiteral("9"));
   auto service = MakeService();
   TScriptedDialogHost dialogs;
@@ -227,7 +293,8 @@ TEST_F(PickWinTest, LookupWindowAnswersTheOpenParameters) {
     Press(Window(r)->FilterEdit(), Qt::Key_Return);
     return ModalResultOf(r.Form);
   });
-  EXPECT_EQ(Keys(Call(*service, "F2GetData", {QVariant(open)})), QStringList{QStringLiteral("S002")});
+  EXPECT_EQ(Keys(Call(*service, "F2GetData", {QVariant(open)})),
+            QStringList{QStringLiteral("S002")});
 }
 
 TEST_F(PickWinTest, LookupServerFiltersBeforeItsRowLimit) {
@@ -271,7 +338,8 @@ TEST_F(PickWinTest, LookupWindowWarnsOfTheRowLimitAndAsksAgainOnEnter) {
       TLookupWindow* w = Window(r);
       EXPECT_TRUE(w->Truncated());
       EXPECT_EQ(w->TotalCount(), limit);
-      EXPECT_TRUE(w->WarningText().contains(QString::number(limit))) << qPrintable(w->WarningText());
+      EXPECT_TRUE(w->WarningText().contains(QString::number(limit)))
+          << qPrintable(w->WarningText());
       EXPECT_TRUE(w->WarningText().contains(QStringLiteral("Enter")));
       Picture(w, QStringLiteral("lookup-limit-%1").arg(QLatin1String(language)));
       // X2100 lies beyond the rows the first answer held.

@@ -59,7 +59,8 @@ TEST_F(PickWinTest, DatePickerAnswersTheDayMovedTo) {
   };
   const auto press = [](Qt::Key k, int times = 1) {
     return [k, times](QCalendarWidget* c) {
-      for (int i = 0; i < times; ++i) Press(c->focusWidget() ? c->focusWidget() : c, k);
+      for (int i = 0; i < times; ++i)
+        Press(c->focusWidget() ? c->focusWidget() : c, k);
     };
   };
   const QList<TDateCase> cases{
@@ -122,32 +123,45 @@ TEST_F(PickWinTest, DatePickerShowsRocYearsWhenAsked) {
                           c.Roc ? QStringLiteral("-roc") : QString()));
       return TModalResult(mrCancel);
     });
-    Call(*service, "ShowInputDay", {QVariantList{c.Roc, QLatin1String(c.Day), QStringLiteral("FIX")}});
+    Call(*service, "ShowInputDay",
+         {QVariantList{c.Roc, QLatin1String(c.Day), QStringLiteral("FIX")}});
   }
 }
 
 TEST_F(PickWinTest, PhrasePickerOffersOwnAndSharedPhrases) {
-  Db().Exec(QStringLiteral("INSERT INTO CMSPH (PH001, PH002, PH003) VALUES "
-                           "('ADMIN', 1, '自己的：来料受潮'), ('LIN', 1, '别人的常用语')"));
+  Db().Exec(
+      QStringLiteral("INSERT INTO CMSPH (PH001, PH002, PH003) VALUES "
+                     "('ADMIN', 1, '自己的：来料受潮'), ('LIN', 1, '别人的常用语')"));
   struct TPhraseCase {
     const char* Name;
     QString Start;
     std::function<void(TPhrasePicker*)> Keys;
     int Rc;
-    QString Text;   // after the call
+    QString Text;  // after the call
     int Shown = -1;
   };
   const QList<TPhraseCase> cases{
-      {"the user's own phrase comes first", {}, [](TPhrasePicker*) {}, 0,
-       QStringLiteral("自己的：来料受潮"), 9},
-      {"typed filter", {}, [](TPhrasePicker* w) { Type(w->FilterEdit(), QStringLiteral("包装")); },
-       0, QStringLiteral("包装破损"), 1},
-      {"arrows in the filtered list", {},
+      {"the user's own phrase comes first",
+       {},
+       [](TPhrasePicker*) {},
+       0,
+       QStringLiteral("自己的：来料受潮"),
+       9},
+      {"typed filter",
+       {},
+       [](TPhrasePicker* w) { Type(w->FilterEdit(), QStringLiteral("包装")); },
+       0,
+       QStringLiteral("包装破损"),
+       1},
+      {"arrows in the filtered list",
+       {},
        [](TPhrasePicker* w) {
          Type(w->FilterEdit(), QStringLiteral("不"));
          Press(w->FilterEdit(), Qt::Key_Down);
        },
-       0, QStringLiteral("尺寸不符"), 3},
+       0,
+       QStringLiteral("尺寸不符"),
+       3},
       {"the field's text starts the filter", QStringLiteral("尺寸"), [](TPhrasePicker*) {}, 0,
        QStringLiteral("尺寸不符"), 1},
       {"an unknown text starts an empty filter", QStringLiteral("随便写的"),
@@ -156,12 +170,15 @@ TEST_F(PickWinTest, PhrasePickerOffersOwnAndSharedPhrases) {
       {"Esc keeps the text", QStringLiteral("尺寸"),
        [](TPhrasePicker* w) { Press(w->FilterEdit(), Qt::Key_Escape); }, -1,
        QStringLiteral("尺寸")},
-      {"nothing matches: Enter answers nothing", {},
+      {"nothing matches: Enter answers nothing",
+       {},
        [](TPhrasePicker* w) {
          Type(w->FilterEdit(), QStringLiteral("没有这句"));
          Press(w->FilterEdit(), Qt::Key_Return);
        },
-       -1, QString(), 0},
+       -1,
+       QString(),
+       0},
   };
   auto service = MakeService();
   for (const TPhraseCase& c : cases) {
@@ -209,27 +226,35 @@ TEST_F(PickWinTest, CharacterWindowAnswersThePickedCharacters) {
   using TKeys = QList<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
   const auto keys = [](const TKeys& ks) {
     return [ks](TCharacterWindow* w) {
-      for (const auto& [k, m] : ks) Press(w->Pages()->currentWidget(), k, m);
+      for (const auto& [k, m] : ks)
+        Press(w->Pages()->currentWidget(), k, m);
     };
   };
   const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier;
   const QList<TCharCase> cases{
       {"the first character", 0, false, keys({}), units.left(1)},
-      {"arrows", 0, false, keys({{Qt::Key_Right, none}, {Qt::Key_Right, none}, {Qt::Key_Down, none}}),
+      {"arrows", 0, false,
+       keys({{Qt::Key_Right, none}, {Qt::Key_Right, none}, {Qt::Key_Down, none}}),
        units.mid(12 + 2, 1)},
       {"the page of the mode", 1, false, keys({}), symbols.left(1)},
       {"a mode beyond the pages", 99, false, keys({}), last.left(1)},
       {"next page", 0, false, keys({{Qt::Key_PageDown, ctrl}}), symbols.left(1)},
       {"previous page wraps", 0, false, keys({{Qt::Key_PageUp, ctrl}}), last.left(1)},
       {"gathered characters", 0, true,
-       keys({{Qt::Key_Space, none}, {Qt::Key_Right, none}, {Qt::Key_Space, none},
-             {Qt::Key_PageDown, ctrl}, {Qt::Key_Space, none}}),
+       keys({{Qt::Key_Space, none},
+             {Qt::Key_Right, none},
+             {Qt::Key_Space, none},
+             {Qt::Key_PageDown, ctrl},
+             {Qt::Key_Space, none}}),
        units.left(2) + symbols.left(1)},
       {"Backspace drops the last gathered", 0, true,
-       keys({{Qt::Key_Space, none}, {Qt::Key_Right, none}, {Qt::Key_Space, none},
+       keys({{Qt::Key_Space, none},
+             {Qt::Key_Right, none},
+             {Qt::Key_Space, none},
              {Qt::Key_Backspace, none}}),
        units.left(1)},
-      {"nothing gathered: the current one", 0, true, keys({{Qt::Key_Right, none}}), units.mid(1, 1)},
+      {"nothing gathered: the current one", 0, true, keys({{Qt::Key_Right, none}}),
+       units.mid(1, 1)},
       {"Esc", 0, true, keys({{Qt::Key_Space, none}, {Qt::Key_Escape, none}}), QString()},
   };
   auto service = MakeService();
@@ -319,8 +344,8 @@ TEST_F(PickWinTest, CalculatorAnswersOnEnterAndHoldsABadExpression) {
        QStringLiteral("3600")},
       {"a bad expression stays in the window", QStringLiteral("5/0"), QString(), true, true,
        QString(), true},
-      {"an unfinished value finished", QStringLiteral("5/"), QStringLiteral("(1+1)"), true,
-       false, QStringLiteral("2.5"), false},
+      {"an unfinished value finished", QStringLiteral("5/"), QStringLiteral("(1+1)"), true, false,
+       QStringLiteral("2.5"), false},
       {"Esc", QStringLiteral("7"), QString(), false, true, QString()},
   };
   auto service = MakeService();

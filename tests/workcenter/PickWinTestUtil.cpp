@@ -41,11 +41,20 @@ void Press(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers) {
   QString text;
   if (!(modifiers & Qt::ControlModifier)) {
     switch (key) {
-      case Qt::Key_Space: text = QStringLiteral(" "); break;
-      case Qt::Key_Return: text = QStringLiteral("\r"); break;
-      case Qt::Key_Escape: text = QStringLiteral("\x1b"); break;
-      case Qt::Key_Backspace: text = QStringLiteral("\b"); break;
-      default: break;
+    case Qt::Key_Space:
+      text = QStringLiteral(" ");
+      break;
+    case Qt::Key_Return:
+      text = QStringLiteral("\r");
+      break;
+    case Qt::Key_Escape:
+      text = QStringLiteral("\x1b");
+      break;
+    case Qt::Key_Backspace:
+      text = QStringLiteral("\b");
+      break;
+    default:
+      break;
     }
   }
   QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
