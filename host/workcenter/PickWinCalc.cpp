@@ -148,10 +148,8 @@ TCalculator::TCalculator(const TPickWinText& text, const QString& start, QWidget
   result_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   error_ = new QLabel(this);
   error_->setStyleSheet(QStringLiteral("color: #b00020;"));
-  auto* keys = new QLabel(
-      text_("可用 + - * / ( )　Enter 确定　Esc 取消", "Use + - * / ( )   Enter OK   Esc cancel"),
-      this);
-  keys->setStyleSheet(QStringLiteral("color: #555;"));
+  auto* keys = KeysHint(
+      text_("可用 + - * / ( )　Enter 确定　Esc 取消", "Use + - * / ( )   Enter OK   Esc cancel"), this);
   layout->addWidget(prompt);
   layout->addWidget(expression_);
   layout->addWidget(result_);

@@ -82,13 +82,11 @@ TCharacterWindow::TCharacterWindow(const TPickWinText& text, int page, bool seve
   gathered_->setFocusPolicy(Qt::NoFocus);
   gathered_->setPlaceholderText(text_("空格 把字符加入这里", "Space adds the character here"));
   gathered_->setVisible(several_);
-  auto* keys = new QLabel(
+  auto* keys = KeysHint(
       several_ ? text_("方向键 移动　Ctrl+PgUp/PgDn 换页　空格 加入　Enter 确定　Esc 取消",
                        "Arrows move  Ctrl+PgUp/PgDn page  Space add  Enter OK  Esc cancel")
                : text_("方向键 移动　Ctrl+PgUp/PgDn 换页　Enter 确定　Esc 取消",
-                       "Arrows move  Ctrl+PgUp/PgDn page  Enter OK  Esc cancel"),
-      this);
-  keys->setStyleSheet(QStringLiteral("color: #555;"));
+                       "Arrows move  Ctrl+PgUp/PgDn page  Enter OK  Esc cancel"), this);
   layout->addWidget(tabs_, 1);
   layout->addWidget(current_);
   layout->addWidget(gathered_);

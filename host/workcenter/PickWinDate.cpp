@@ -73,10 +73,8 @@ TDatePicker::TDatePicker(const TPickWinText& text, bool roc, const QDate& start,
   gregorian_ = new QLabel(this);
   rocLabel_ = new QLabel(this);
   rocLabel_->setVisible(roc_);
-  auto* keys = new QLabel(text_("方向键 移动　PgUp/PgDn 换月　Enter 确定　Esc 取消",
-                                "Arrows move   PgUp/PgDn month   Enter OK   Esc cancel"),
-                          this);
-  keys->setStyleSheet(QStringLiteral("color: #555;"));
+  auto* keys = KeysHint(text_("方向键 移动　PgUp/PgDn 换月　Enter 确定　Esc 取消",
+                                "Arrows move   PgUp/PgDn month   Enter OK   Esc cancel"), this);
   layout->addWidget(calendar_);
   layout->addWidget(gregorian_);
   layout->addWidget(rocLabel_);

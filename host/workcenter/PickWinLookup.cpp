@@ -86,19 +86,13 @@ TLookupWindow::TLookupWindow(const TPickWinText& text, const QString& title,
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->setTabKeyNavigation(false);
   status_ = new QLabel(this);
-  auto* keys = new QLabel(text_("Enter 确定　Ctrl+空格 标记　Ctrl+A 全选　Esc 取消",
-                                "Enter OK   Ctrl+Space mark   Ctrl+A mark all   Esc cancel"),
-                          this);
-  keys->setStyleSheet(QStringLiteral("color: #555;"));
+  auto* keys = KeysHint(text_("Enter 确定　Ctrl+空格 标记　Ctrl+A 全选　Esc 取消",
+                                "Enter OK   Ctrl+Space mark   Ctrl+A mark all   Esc cancel"), this);
   layout->addWidget(prompt);
   layout->addWidget(filter_);
   layout->addWidget(warning_);
   layout->addWidget(table_, 1);
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(status_);
-  bottom->addStretch();
-  bottom->addWidget(keys);
-  layout->addLayout(bottom);
+  AddStatusAndKeys(layout, status_, keys);
   filter_->installEventFilter(this);
   table_->installEventFilter(this);
   connect(filter_, &QLineEdit::textChanged, this, &TLookupWindow::Filter);

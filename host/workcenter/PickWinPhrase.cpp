@@ -34,14 +34,9 @@ TPhrasePicker::TPhrasePicker(const TPickWinText& text, const QList<TPhrase>& phr
   layout->addWidget(prompt);
   layout->addWidget(filter_);
   layout->addWidget(list_, 1);
-  auto* keys = new QLabel(
+  auto* keys = KeysHint(
       text_("↑↓ 选择　Enter 确定　Esc 取消", "Up/Down choose   Enter OK   Esc cancel"), this);
-  keys->setStyleSheet(QStringLiteral("color: #555;"));
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(status_);
-  bottom->addStretch();
-  bottom->addWidget(keys);
-  layout->addLayout(bottom);
+  AddStatusAndKeys(layout, status_, keys);
   filter_->installEventFilter(this);
   list_->installEventFilter(this);
   connect(filter_, &QLineEdit::textChanged, this, &TPhrasePicker::Filter);

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QBoxLayout;
+class QLabel;
 class QWidget;
 
 namespace vantor {
@@ -26,5 +28,10 @@ private:
 // The font the windows use for Chinese texts, so CJK glyphs render alike
 // wherever the window is shown.
 void UsePickWinFont(QWidget* window);
+
+// The grey line of keys at the foot of a window.
+QLabel* KeysHint(const QString& keys, QWidget* parent);
+// The foot of a list window: its status on the left, the keys on the right.
+void AddStatusAndKeys(QBoxLayout* layout, QWidget* status, QLabel* keys);
 
 }  // namespace vantor
