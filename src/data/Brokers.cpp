@@ -81,7 +81,11 @@ QString TBrokers::ConvertForDB(const QString& text) const {
 // --- services ----------------------------------------------------------------------
 
 bool TBrokers::AttachServices() {
-  if (!IsObject(WorkCenter)) return false;
+  attachError_.clear();
+  if (!IsObject(WorkCenter)) {
+    attachError_ = QStringLiteral("no work centre was handed to the program");
+    return false;
+  }
   try {
     const struct {
       quint8 Bit;
@@ -96,7 +100,8 @@ bool TBrokers::AttachServices() {
     LoadProgramInfo();
     return true;
   } catch (const std::exception& e) {
-    LogFailure(101, QString::fromUtf8(e.what()));
+    attachError_ = QString::fromUtf8(e.what());
+    LogFailure(101, attachError_);
     for (int i = 0; i < 3; ++i)
       QApplication::beep();
     return false;

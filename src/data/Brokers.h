@@ -65,6 +65,9 @@ public:
 
   // --- services ---
   bool AttachServices();
+  // Why the last AttachServices failed ("" after a success), for the form
+  // to tell the user instead of opening half-working.
+  const QString& AttachError() const { return attachError_; }
   bool LoadSysParams();
   void SetSysParam(const QString& name, const QString& value) { SysParams.Set(name, value); }
   QString GetSysParam(const QString& name) const { return SysParams.Value(name); }
@@ -114,6 +117,7 @@ private:
   void LogFailure(int place, const QString& message) const;
 
   IBrokerOwner* form_;
+  QString attachError_;
 };
 
 // Single quotes doubled and the text quoted, for the few SQL texts the

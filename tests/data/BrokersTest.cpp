@@ -177,12 +177,27 @@ TEST_F(BrokersTest, AttachesServicesAndLoadsTheProgramRowAndParameters) {
 TEST_F(BrokersTest, WithoutAWorkCenterNothingAttachesAndServicesAnswerEmpty) {
   brokers.WorkCenter = QVariant();
   EXPECT_FALSE(brokers.AttachServices());
+  EXPECT_FALSE(brokers.AttachError().isEmpty());
   QVariant result = QStringLiteral("old");
   EXPECT_FALSE(brokers.CheckValue(QStringLiteral("PURMA"), QStringLiteral("01"), result, QVariantList{}));
   EXPECT_TRUE(VarIsEmpty(brokers.GetCounter(QStringLiteral("SimpleSql"), QVariantList{})));
   EXPECT_TRUE(VarIsEmpty(brokers.LookupData(QStringLiteral("PURMA"), QStringLiteral("01"), result)));
   EXPECT_EQ(brokers.GetMessageText(QStringLiteral("E"), QStringLiteral("000001")), QString());
   EXPECT_EQ(brokers.RunProgram(QStringLiteral("RTNI02"), QVariant(), true, QVariant()), -1);
+}
+
+TEST_F(BrokersTest, ServicesThatCannotBeAttachedSayWhy) {
+  TTestObject* manager = new TTestObject;
+  manager->Property(QStringLiteral("Com_Validator"), []() -> QVariant {
+    throw Exception(QStringLiteral("cannot connect to 10.0.0.9:211: connection refused"));
+  });
+  brokers.WorkCenter = VarFromDispatch(TDispatchRef(manager));
+  EXPECT_FALSE(brokers.AttachServices());
+  EXPECT_EQ(brokers.AttachError(), QStringLiteral("cannot connect to 10.0.0.9:211: connection refused"));
+  EXPECT_TRUE(AlertLog().contains(brokers.AttachError()));
+  brokers.WorkCenter = center.Object();
+  EXPECT_TRUE(brokers.AttachServices());
+  EXPECT_EQ(brokers.AttachError(), QString());
 }
 
 TEST_F(BrokersTest, AFailingCheckAnswersFalseAndIsWrittenToTheAlertLog) {
