@@ -1,0 +1,332 @@
+// The root data module against a scripted server and work centre: the
+// handshake and its refusals, audit stamps and FLAG counting through add,
+// modify, refused apply and retry, the apply's order of posting and
+// normalising, handlers put back after a routine, and reopening with a
+// condition the server refuses.
+#include <QDate>
+#include <gtest/gtest.h>
+
+#include "RadicalTestSupport.h"
+#include "data/KnlRadical.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/Field.h"
+#include "platform/remote/SocketConnection.h"
+#include "support/LibRTTI.h"
+#include "util/ScriptedDialogHost.h"
+#include "util/TempSuite.h"
+
+namespace vantor::test {
+namespace {
+
+TPacketFieldDef Def(const char* name, TFieldType type, int size = 0, bool key = false) {
+  TPacketFieldDef d;
+  d.Name = QLatin1String(name);
+  d.DataType = type;
+  d.Size = size;
+  d.InKey = key;
+  return d;
+}
+
+// Returns with audit columns: ID 1 carries FLAG 7, ID 2 FLAG 999, ID 3 FLAG 0.
+TMemoryTable AuditTable() {
+  TMemoryTable t;
+  t.Fields = {Def("ID", ftInteger, 0, true), Def("CODE", ftString, 10),   Def("COMPANY", ftString, 10),
+              Def("CREATOR", ftString, 10),  Def("USR_GROUP", ftString, 10), Def("CREATE_DATE", ftString, 17),
+              Def("MODIFIER", ftString, 10), Def("MODI_DATE", ftString, 17), Def("FLAG", ftInteger)};
+  const QVariant null = Null();
+  for (int id : {1, 2, 3})
+    t.Rows << QVariantList{id, QStringLiteral("C%1").arg(id), QStringLiteral("DEMO"), QStringLiteral("OLD"),
+                           QStringLiteral("G00"), QStringLiteral("20230101"), null, null,
+                           id == 1 ? 7 : id == 2 ? 999 : 0};
+  return t;
+}
+
+class RadicalTest : public ::testing::Test {
+protected:
+  RadicalTest() : suite_(QStringLiteral(VANTOR_BIN_DIR)), brokers_(nullptr, &form_), dm_(nullptr, &form_) {
+    brokers_.ProgramID = QStringLiteral("RTNI01");
+    brokers_.UserID = QStringLiteral("ADMIN");
+    brokers_.UserGroup = QStringLiteral("G01");
+    brokers_.CompanyID = QStringLiteral("DEMO");
+    brokers_.DatabaseName = QStringLiteral("DEMO");
+    brokers_.ProgramFlag = true;
+    workCenter_.Attach(brokers_);
+    dm_.Brokers = &brokers_;
+    dm_.ServerDate = QStringLiteral("20240315");
+  }
+
+  // cdsMain over the server's audit table, stamped as the base module does.
+  void OpenMain(TRadicalServer& server) {
+    server.Tables().AddProvider(QStringLiteral("pvdMain"), AuditTable());
+    serverRef_ = TDispatchRef(&server, [](TDispatch*) {});
+    cds_.SetProviderName(QStringLiteral("pvdMain"));
+    cds_.SetAppServer(VarFromDispatch(serverRef_));
+    cds_.OnNewRecord.Set(QStringLiteral("cdsMainNewRecord"), [this](TDataSet* ds) { dm_.StampAuditFields(ds); });
+    cds_.AfterEdit.Set(QStringLiteral("cdsMainAfterEdit"), [this](TDataSet* ds) { dm_.StampAuditFields(ds); });
+    cds_.Open();
+  }
+  QVariant ServerCell(TRadicalServer& server, int id, const char* column) {
+    const TMemoryTable& t = server.Tables().Table(QStringLiteral("pvdMain"));
+    for (const QVariantList& row : t.Rows)
+      if (row.value(0).toInt() == id) return row.value(t.ColumnOf(QLatin1String(column)));
+    return QVariant();
+  }
+
+  TTempSuite suite_;
+  TRadicalFormSide form_;
+  TRadicalWorkCenter workCenter_;
+  TBrokers brokers_;
+  TdmRadical dm_;
+  TDispatchRef serverRef_;
+  TClientDataSet cds_;
+};
+
+// --- the handshake --------------------------------------------------------------------------
+
+struct THandshakeCase {
+  const char* Name;
+  int ConnectResult;
+  bool Expected;
+  int SvrDataCalls;
+  const char* UserGroup;
+};
+
+TEST_F(RadicalTest, HandshakeSendsTheLoginAndTakesTheServerValuesOnlyWhenAccepted) {
+  const THandshakeCase cases[] = {
+      {"accepted", 0, true, 1, "G01"},
+      {"refused login", 3, false, 0, ""},
+      {"refused for another user", -1, false, 0, ""},
+  };
+  for (const THandshakeCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TServerClasses classes;
+    classes.Data().ConnectResult = c.ConnectResult;
+    TdmRadical dm(nullptr, &form_);
+    dm.Brokers = &brokers_;
+    brokers_.ServerValues.Clear();
+    EXPECT_EQ(dm.ConnectServer(), c.Expected);
+    EXPECT_EQ(classes.DataCreated, 1) << "in process for 127.0.0.1";
+    EXPECT_TRUE(VarIsDispatch(dm.AppServer));
+    EXPECT_TRUE(dm.MIDAS->Connected());
+    EXPECT_EQ(dm.MIDAS->Address(), QStringLiteral("127.0.0.1"));
+    const QVariantList expectedArgs{QStringLiteral("RTNI01"), QStringLiteral("ADMIN"), QStringLiteral("DEMO"),
+                                    QStringLiteral("DEMO"), true, true};
+    EXPECT_EQ(classes.Data().ConnectArgs, expectedArgs);
+    EXPECT_TRUE(classes.Data().ConnectByRef);
+    EXPECT_EQ(classes.Data().SvrDataCalls, c.SvrDataCalls);
+    EXPECT_EQ(brokers_.ServerValues.Value(QStringLiteral("user_group")), QLatin1String(c.UserGroup));
+    EXPECT_EQ(classes.LookupCreated, c.Expected ? 1 : 0);
+    EXPECT_EQ(dm.scLookUpData->Address(), c.Expected ? QStringLiteral("127.0.0.1") : QStringLiteral("127.0.0.1"));
+  }
+}
+
+TEST_F(RadicalTest, HandshakeWithoutAServerHostOrWithAClosedPortRaises) {
+  struct TCase {
+    const char* Name;
+    const char* Ini;
+  } cases[] = {
+      {"host left empty", "[Client Components]\nLangType=CHS\n[Server Information]\nComputerName=\n"},
+      {"closed port", "[Client Components]\nLangType=CHS\n[Server Information]\nComputerName=127.0.0.2\nServerPort=1\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TServerClasses classes;
+    suite_.WriteFile(QStringLiteral("VantorC.ini"), QByteArray(c.Ini));
+    TdmRadical dm(nullptr, &form_);
+    dm.Brokers = &brokers_;
+    EXPECT_THROW(dm.ConnectServer(), ESocketConnectionError);
+    EXPECT_EQ(classes.DataCreated, 0) << "no in-process server for another host";
+  }
+}
+
+TEST_F(RadicalTest, ServerDateFromTheServerElseTheLocalDate) {
+  TServerClasses classes;
+  ASSERT_TRUE(dm_.ConnectServer());
+  dm_.ServerDate.clear();
+  dm_.RefreshServerDate();
+  EXPECT_EQ(dm_.ServerDate, QStringLiteral("20240315"));
+  classes.Data().WhatisFails = true;
+  dm_.RefreshServerDate();
+  EXPECT_EQ(dm_.ServerDate, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+
+  TdmRadical unconnected(nullptr, &form_);
+  unconnected.ServerDate = QStringLiteral("19991231");
+  unconnected.RefreshServerDate();
+  EXPECT_EQ(unconnected.ServerDate, QStringLiteral("19991231"));
+}
+
+// --- audit stamps and FLAG ------------------------------------------------------------------
+
+struct TFlagCase {
+  const char* Name;
+  int Id;         // 0: a new record
+  int Edits;      // edit-and-post rounds before the first apply
+  int Refusals;   // applies the server refuses, each followed by a return to edit
+  int Expected;   // FLAG on the server afterwards
+};
+
+TEST_F(RadicalTest, EachAppliedChangeAddsExactlyOneToFlag) {
+  const TFlagCase cases[] = {
+      {"new record", 0, 0, 0, 1},
+      {"new record refused twice", 0, 0, 2, 1},
+      {"edited once", 1, 1, 0, 8},
+      {"edited twice before apply", 1, 2, 0, 8},
+      {"edited, refused, retried", 1, 1, 1, 8},
+      {"edited, refused three times", 1, 1, 3, 8},
+      {"999 wraps", 2, 1, 0, 0},
+      {"999 edited twice wraps once", 2, 2, 0, 0},
+      {"999 refused and retried wraps once", 2, 1, 2, 0},
+      {"0 edited", 3, 1, 0, 1},
+  };
+  for (const TFlagCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRadicalServer server;
+    TClientDataSet& cds = cds_;
+    cds.Close();
+    OpenMain(server);
+    const int id = c.Id ? c.Id : 10;
+    if (c.Id == 0) {
+      cds.Append();
+      cds.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+      cds.FieldByName(QStringLiteral("CODE"))->SetAsString(QStringLiteral("NEW"));
+      cds.Post();
+    } else {
+      ASSERT_TRUE(cds.Locate(QStringLiteral("ID"), id));
+      for (int i = 0; i < c.Edits; ++i) {
+        cds.Edit();
+        cds.FieldByName(QStringLiteral("CODE"))->SetAsString(QStringLiteral("E%1").arg(i));
+        cds.Post();
+      }
+    }
+    int refusals = c.Refusals;
+    server.Tables().FailRow = [&refusals](const TDeltaRow&) {
+      return refusals-- > 0 ? QStringLiteral("refused for the test") : QString();
+    };
+    int attempts = 0;
+    while (!dm_.ApplyDataSet(&cds)) {
+      ASSERT_LT(++attempts, 10);
+      // As the form does after a refused save: the record goes back to edit.
+      ASSERT_TRUE(cds.Locate(QStringLiteral("ID"), id));
+      cds.Edit();
+      cds.Post();
+    }
+    EXPECT_EQ(attempts, c.Refusals);
+    EXPECT_EQ(ServerCell(server, id, "FLAG").toInt(), c.Expected);
+    ASSERT_TRUE(cds.Locate(QStringLiteral("ID"), id));
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("FLAG"))->AsInteger(), c.Expected);
+    EXPECT_EQ(cds.ChangeCount(), 0);
+  }
+}
+
+TEST_F(RadicalTest, AuditFieldsAreStampedOnAddAndModify) {
+  TRadicalServer server;
+  OpenMain(server);
+  cds_.Append();
+  cds_.FieldByName(QStringLiteral("ID"))->SetAsInteger(20);
+  cds_.FieldByName(QStringLiteral("CODE"))->SetAsString(QStringLiteral("ADD"));
+  cds_.Post();
+  ASSERT_TRUE(dm_.ApplyDataSet(&cds_));
+  const QStringList added = {"COMPANY", "CREATOR", "USR_GROUP", "CREATE_DATE", "FLAG"};
+  const QVariantList expectedAdded{QStringLiteral("DEMO"), QStringLiteral("ADMIN"), QStringLiteral("G01"),
+                                   QStringLiteral("20240315"), 1};
+  for (int i = 0; i < added.size(); ++i)
+    EXPECT_EQ(VarToStr(ServerCell(server, 20, added[i].toLatin1())), VarToStr(expectedAdded[i])) << added[i].toStdString();
+
+  ASSERT_TRUE(cds_.Locate(QStringLiteral("ID"), 1));
+  brokers_.UserID = QStringLiteral("LIN");
+  cds_.Edit();
+  EXPECT_EQ(cds_.FieldByName(QStringLiteral("FLAG"))->AsInteger(), -8);
+  cds_.Post();
+  // A second edit before the apply finds the record stamped: nothing moves.
+  brokers_.UserID = QStringLiteral("WANGF");
+  dm_.ServerDate = QStringLiteral("20240316");
+  cds_.Edit();
+  cds_.Post();
+  ASSERT_TRUE(dm_.ApplyDataSet(&cds_));
+  EXPECT_EQ(VarToStr(ServerCell(server, 1, "MODIFIER")), QStringLiteral("LIN"));
+  EXPECT_EQ(VarToStr(ServerCell(server, 1, "MODI_DATE")), QStringLiteral("20240315"));
+  EXPECT_EQ(VarToStr(ServerCell(server, 1, "CREATOR")), QStringLiteral("OLD")) << "a modification keeps the creator";
+}
+
+TEST_F(RadicalTest, ApplyPostsTheOpenRecordWithItsEventsBeforeAnythingIsSent) {
+  TRadicalServer server;
+  OpenMain(server);
+  int checks = 0;
+  cds_.BeforePost.Set(QStringLiteral("cdsMainBeforePost"), [&checks](TDataSet* ds) {
+    ++checks;
+    if (ds->FieldByName(QStringLiteral("CODE"))->AsString().isEmpty())
+      throw EDatabaseError(QStringLiteral("Field 'CODE' must have a value"));
+  });
+  cds_.Append();
+  cds_.FieldByName(QStringLiteral("ID"))->SetAsInteger(30);
+  EXPECT_THROW(dm_.ApplyDataSet(&cds_), EDatabaseError);
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(server.Tables().ApplyCalls, 0) << "nothing is sent while a required field is empty";
+  EXPECT_EQ(cds_.State(), dsInsert) << "the user stays on the record";
+
+  cds_.FieldByName(QStringLiteral("CODE"))->SetAsString(QStringLiteral("OK"));
+  ASSERT_TRUE(dm_.ApplyDataSet(&cds_));
+  EXPECT_EQ(ServerCell(server, 30, "FLAG").toInt(), 1);
+  EXPECT_EQ(checks, 2) << "the FLAG normalisation posts without the form's rules";
+  EXPECT_TRUE(cds_.BeforePost.Assigned());
+  EXPECT_TRUE(cds_.AfterEdit.Assigned());
+}
+
+TEST_F(RadicalTest, SuspendedEventsAndDetachedValidationComeBackWhenARoutineRaises) {
+  TRadicalServer server;
+  OpenMain(server);
+  cds_.BeforePost.Set(QStringLiteral("cdsMainBeforePost"), [](TDataSet*) {});
+  TField* flag = cds_.FieldByName(QStringLiteral("FLAG"));
+  flag->OnChange.Set(QStringLiteral("FlagChange"), [](TField* f) {
+    if (f->AsInteger() > 0) throw EDatabaseError(QStringLiteral("FLAG refused"));
+  });
+  ASSERT_TRUE(cds_.Locate(QStringLiteral("ID"), 1));
+  cds_.Edit();
+  cds_.Post();
+  EXPECT_THROW(dm_.ApplyDataSet(&cds_), EDatabaseError);
+  EXPECT_EQ(cds_.BeforePost.Name(), QStringLiteral("cdsMainBeforePost"));
+  EXPECT_EQ(cds_.AfterEdit.Name(), QStringLiteral("cdsMainAfterEdit"));
+  EXPECT_FALSE(cds_.ControlsDisabled());
+
+  // FillNullFields: the validation it detaches is back after a failing write.
+  TField* code = cds_.FieldByName(QStringLiteral("MODIFIER"));
+  int validations = 0;
+  code->OnValidate.Set(QStringLiteral("ModifierValidate"), [&validations](TField*) { ++validations; });
+  code->OnChange.Set(QStringLiteral("ModifierChange"), [](TField*) { throw EDatabaseError(QStringLiteral("no")); });
+  flag->OnChange.Clear();
+  cds_.Cancel();
+  cds_.Append();
+  EXPECT_THROW(dm_.FillNullFields(&cds_), EDatabaseError);
+  EXPECT_EQ(code->OnValidate.Name(), QStringLiteral("ModifierValidate"));
+  EXPECT_EQ(validations, 0);
+  code->OnChange.Clear();
+  dm_.FillNullFields(&cds_);
+  EXPECT_EQ(validations, 0) << "empty defaults are not validated";
+  EXPECT_FALSE(code->IsNull());
+  EXPECT_EQ(code->AsString(), QString());
+  EXPECT_EQ(cds_.FieldByName(QStringLiteral("ID"))->AsInteger(), 0);
+  EXPECT_EQ(code->OnValidate.Name(), QStringLiteral("ModifierValidate"));
+}
+
+// --- reopening with a new condition --------------------------------------------------------
+
+TEST_F(RadicalTest, ARefusedConditionIsReportedAndKeepsTheRows) {
+  TRadicalServer server;
+  OpenMain(server);
+  const int rows = cds_.RecordCount();
+  ASSERT_EQ(rows, 3);
+  TScriptedDialogHost dialogs;
+  dialogs.Expect(kMessageKind, mrOk);
+  EXPECT_FALSE(dm_.ReopenWithCondition(&cds_, QStringLiteral("BAD=1")));
+  EXPECT_TRUE(dialogs.Last().Message.Text.startsWith(QStringLiteral("E000032:"))) << dialogs.Last().Message.Text.toStdString();
+  EXPECT_TRUE(dialogs.Last().Message.Text.contains(QStringLiteral("BAD")));
+  EXPECT_TRUE(cds_.Active());
+  EXPECT_EQ(cds_.RecordCount(), rows);
+
+  EXPECT_TRUE(dm_.ReopenWithCondition(&cds_, QStringLiteral("ID=1"), QStringLiteral("x")));
+  EXPECT_TRUE(cds_.Active());
+  EXPECT_EQ(server.Tables().Requests.last(), QVariant(QVariantList{QStringLiteral("ID=1"), QStringLiteral("x")}));
+}
+
+}  // namespace
+}  // namespace vantor::test
