@@ -86,6 +86,8 @@ void TIniFile::Load(const TStamp& stamp) const {
 }
 
 const TIniDocument& TIniFile::Document() const {
+  if (updateDepth_ > 0 || dirty_)
+    return doc_;
   const TStamp now = StampNow();
   if (!loaded_ || !(now == stamp_))
     Load(now);
@@ -101,10 +103,21 @@ void TIniFile::Save(const TIniDocument& doc, const QString& what) {
   doc_ = doc;
   stamp_ = StampNow();
   loaded_ = true;
+  dirty_ = false;
 }
 
 template <class Edit>
 void TIniFile::Change(const QString& what, Edit edit) {
+  if (updateDepth_ > 0 || dirty_) {
+    if (!readError_.isEmpty())
+      throw EInOutError(QStringLiteral("Cannot write %1 to \"%2\": the file exists but cannot be read (%3)")
+                            .arg(what, fileName_, readError_));
+    if (edit(doc_))
+      dirty_ = true;
+    if (updateDepth_ == 0)
+      Save(doc_, what);
+    return;
+  }
   Load(StampNow());  // a write always starts from what is on disk now
   if (!readError_.isEmpty())
     throw EInOutError(QStringLiteral("Cannot write %1 to \"%2\": the file exists but cannot be read (%3)")
@@ -112,6 +125,31 @@ void TIniFile::Change(const QString& what, Edit edit) {
   TIniDocument changed = doc_;
   if (edit(changed))
     Save(changed, what);
+}
+
+void TIniFile::BeginUpdate() {
+  if (updateDepth_++ == 0 && !dirty_)
+    Load(StampNow());
+}
+
+void TIniFile::EndUpdate() {
+  if (updateDepth_ == 0)
+    return;
+  if (--updateDepth_ == 0)
+    UpdateFile();
+}
+
+void TIniFile::CancelUpdate() {
+  if (updateDepth_ == 0)
+    return;
+  --updateDepth_;
+  dirty_ = false;
+  Load(StampNow());  // the batch's changes are gone, an outer batch's too
+}
+
+void TIniFile::UpdateFile() {
+  if (dirty_)
+    Save(doc_, QStringLiteral("the changed entries"));
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& defaultValue) const {

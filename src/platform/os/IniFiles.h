@@ -8,7 +8,9 @@
 //
 // Every write goes to the disk at once, through a temporary file renamed over
 // the old one, so a crash leaves either the old or the new file, never half
-// of one. A file that cannot be read reads as empty; writing to it is refused
+// of one. Many writes meant as one (a grid layout of a hundred fields) are
+// made between BeginUpdate and EndUpdate: they change the text in memory,
+// this object's reads see them, and EndUpdate writes the file once. A file that cannot be read reads as empty; writing to it is refused
 // (it would replace text we could not see) with EInOutError, as is any write
 // that fails. Names or values that could not be read back as written (a
 // key with "=", a value with a line break) raise EConvertError.
@@ -52,8 +54,22 @@ public:
   void EraseSection(const QString& section);
   void DeleteKey(const QString& section, const QString& ident);
 
-  // Nothing is buffered; kept so callers written for buffered files compile.
-  void UpdateFile() {}
+  // --- batches of writes ------------------------------------------------------
+  // Starts a batch: the file is read now, and writes until the matching
+  // EndUpdate change that text in memory only. Batches nest; the outermost
+  // EndUpdate writes the file, once, and only when something changed. What
+  // another process writes meanwhile is overwritten by that write.
+  void BeginUpdate();
+  // Ends a batch level; the outermost one writes (EInOutError when the write
+  // fails: the changes are kept, so UpdateFile may try again).
+  void EndUpdate();
+  // Ends a batch level and drops every change not yet written; the file
+  // stays as it was on disk.
+  void CancelUpdate();
+  bool Updating() const { return updateDepth_ > 0; }
+  // Writes the changes not yet written now, inside a batch or after a
+  // failed EndUpdate; nothing to do otherwise.
+  void UpdateFile();
 
 private:
   struct TStamp {
@@ -77,6 +93,29 @@ private:
   mutable TStamp stamp_;
   mutable bool loaded_ = false;
   mutable QString readError_;  // why an existing file could not be read
+  int updateDepth_ = 0;
+  bool dirty_ = false;  // doc_ holds changes the file does not have yet
+};
+
+// A batch of writes to one ini file for the length of a scope: Commit writes
+// the file once; leaving the scope without Commit (an exception on the way)
+// drops the batch's writes, so a half-written layout never reaches the disk.
+class TIniUpdate {
+public:
+  explicit TIniUpdate(TIniFile& ini) : ini_(&ini) { ini.BeginUpdate(); }
+  ~TIniUpdate() {
+    if (ini_) ini_->CancelUpdate();
+  }
+  TIniUpdate(const TIniUpdate&) = delete;
+  TIniUpdate& operator=(const TIniUpdate&) = delete;
+  void Commit() {
+    TIniFile* ini = ini_;
+    ini_ = nullptr;
+    ini->EndUpdate();
+  }
+
+private:
+  TIniFile* ini_;
 };
 
 // Integer text as the component library reads it: optional sign, then
