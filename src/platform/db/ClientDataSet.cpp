@@ -135,15 +135,15 @@ void TClientDataSet::InternalClose() {
   localOpen_ = false;
 }
 
-int TClientDataSet::FetchPacket(int count) {
+int TClientDataSet::LoadPacket(int count) {
   const QVariant srv = CheckedAppServer();
   TDataPacket packet =
       PacketFromVariant(DispCall(srv, QStringLiteral("AS_GetRecords"), {providerName_, count, 0}));
-  const size_t first = store_->Rows.size();
   const int fetched = int(packet.Rows.size());
   LoadPacketRows(*store_, FieldDefs(), std::move(packet.Rows));
+  // An empty packet ends the fetching whatever its flag says: asking again
+  // would bring nothing either.
   allFetched_ = packet.Eof || fetched == 0;
-  AppendToView(first);
   return fetched;
 }
 
@@ -153,12 +153,31 @@ bool TClientDataSet::FetchMoreRows(bool all) {
 
 int TClientDataSet::GetNextPacket() { return GetNextPacketOf(packetRecords_); }
 
+int TClientDataSet::FetchAll() { return GetNextPacketOf(-1); }
+
+// count -1 asks for all rows; a provider may still send them in several
+// packets, which are all loaded before the view takes them in at once.
 int TClientDataSet::GetNextPacketOf(int count) {
   if (!Active() || !store_ || allFetched_ || IsNested() || localOpen_) return 0;
+  if (count == 0) return 0;  // a packet of no rows: see PacketRecords
   const TBookmark keep = ActiveRow() >= 0 ? RowBookmark(ActiveRow()) : TBookmark();
-  const int n = FetchPacket(count > 0 ? count : -1);
-  if (n > 0) RepositionAfterChange(keep);
-  return n;
+  const size_t first = store_->Rows.size();
+  int fetched = 0;
+  auto takeIn = [&]() {
+    if (store_->Rows.size() == first) return;
+    AppendToView(first);
+    RepositionAfterChange(keep);
+  };
+  try {
+    do {
+      fetched += LoadPacket(count > 0 ? count : -1);
+    } while (count < 0 && !allFetched_);
+  } catch (...) {
+    takeIn();  // the packets that came are kept
+    throw;
+  }
+  takeIn();
+  return fetched;
 }
 
 // --- the visible order -----------------------------------------------------------------------

@@ -60,7 +60,10 @@ public:
   // --- the provider --------------------------------------------------------------
   QString ProviderName() const { return providerName_; }
   void SetProviderName(const QString& n) { providerName_ = n; }
-  // Rows per packet; -1 fetches all rows at once.
+  // Rows per packet; -1 fetches all rows at once. 0 fetches no row: the
+  // open brings the field definitions only, and neither GetNextPacket nor
+  // scrolling past the end brings more; FetchAll, Last and a Locate that
+  // searches past the fetched rows fetch everything.
   int PacketRecords() const { return packetRecords_; }
   void SetPacketRecords(int n) { packetRecords_ = n; }
   // Fetch the next packet by itself when navigation passes the last row.
@@ -76,7 +79,13 @@ public:
   // the last request; while no server is reachable it waits for the open.
   QVariant DataRequest(const QVariant& data);
   // Fetches the next packet; answers the number of rows fetched (0 at the end).
+  // The cursor stays on its record; no dataset event fires; the controls
+  // hear one change (when their dataset enables them again, if disabled).
   int GetNextPacket();
+  // Fetches every row not fetched yet, as GetNextPacket does one packet:
+  // the same events, one change for the controls, the new rows placed into
+  // the current order in one pass. Answers the number of rows fetched.
+  int FetchAll();
   bool AllRowsFetched() const { return allFetched_; }
   // Opens a dataset of its own, without provider, from FieldDefs (or from
   // the persistent fields when FieldDefs is empty).
@@ -97,7 +106,8 @@ public:
   // the change, raRefresh takes the server's row and drops the change,
   // raCorrect keeps the change as it now is). Unless the batch was refused as
   // a whole (more errors than maxErrors, maxErrors -1 meaning no limit), the
-  // rows without error are merged.
+  // rows without error are merged. An error of a row that failed before
+  // and stayed pending carries the code of that failure as PreviousError.
   int ApplyUpdates(int maxErrors);
   TEvent<void(TClientDataSet*, const TReconcileError&, TUpdateKind, TReconcileAction&)> OnReconcileError{
       QStringLiteral("OnReconcileError")};
@@ -149,7 +159,8 @@ private:
   void OpenNested();
   void OpenLocal();
   void AdoptRows(TRowStoreRef store);
-  int FetchPacket(int count);
+  // Loads one packet into the store, leaving the view as it is.
+  int LoadPacket(int count);
   int GetNextPacketOf(int count);
   void AppendToView(size_t firstNewRow);
 

@@ -154,8 +154,13 @@ void TClientDataSet::Reconcile(const QList<TReconcileError>& errors, const std::
     for (const TReconcileError& e : errors) {
       if (e.RowIndex < 0 || size_t(e.RowIndex) >= rows.size()) continue;
       const int r = rows[size_t(e.RowIndex)];
+      TReconcileError error = e;
+      error.PreviousError = store_->LastError(r);
+      // Noted before the handler runs: an action that undoes the change
+      // forgets it again, one that keeps the change keeps the code too.
+      store_->NoteError(r, e.ErrorCode);
       TReconcileAction action = raSkip;
-      OnReconcileError(this, e, e.Kind, action);
+      OnReconcileError(this, error, e.Kind, action);
       if (action == raAbort) break;
       if (action == raCancel) {
         store_->RevertRow(r);

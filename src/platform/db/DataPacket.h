@@ -91,6 +91,9 @@ struct TReconcileError {
   QString Context;            // what was being done, for the user
   int ErrorCode = 0;
   QVariantList CurValues;     // the row as it now is on the server, when known
+  // The client's own memory, never sent: the ErrorCode of this row's last
+  // failed attempt, when its change stayed pending since; 0 on a first failure.
+  int PreviousError = 0;
 };
 
 // Conversions to variants: packets and change batches to a QByteArray of

@@ -106,6 +106,7 @@ void TRowStore::RebaseOnServerRow(int row, const QVariantList& server) {
 }
 
 void TRowStore::Discard(int row) {
+  lastError_.remove(row);
   TRowRecord& r = Rows[size_t(row)];
   r.Discarded = true;
   r.Deleted = false;
@@ -139,6 +140,7 @@ int TRowStore::ChangeCount() const {
 }
 
 void TRowStore::RevertRow(int row) {
+  lastError_.remove(row);
   TRowRecord& r = Rows[size_t(row)];
   for (const TRowStoreRef& d : r.Details)
     if (d) d->CancelAll();
@@ -164,6 +166,7 @@ void TRowStore::CancelAll() {
 }
 
 void TRowStore::MergeRow(int row) {
+  lastError_.remove(row);
   TRowRecord& r = Rows[size_t(row)];
   for (const TRowStoreRef& d : r.Details)
     if (d) d->MergeAll();

@@ -79,6 +79,10 @@ public:
   void CancelAll();
   // Undo the change of one row (its details too).
   void RevertRow(int row);
+  // The error code of a failed apply of a row, kept while its change stays
+  // pending (merging or undoing the change forgets it); 0 when none.
+  void NoteError(int row, int code) { lastError_.insert(row, code); }
+  int LastError(int row) const { return lastError_.value(row, 0); }
   // The change of a row reached the server: forget it.
   void MergeRow(int row);
   void MergeAll();
@@ -93,6 +97,7 @@ private:
   // its sequence number and every logged row is a row of this store.
   QHash<int, TRowChange> log_;
   QSet<int> detailChanged_;
+  QHash<int, int> lastError_;
   int dataColumns_;
   quint32 serial_;
   quint64 nextSeq_ = 1;
