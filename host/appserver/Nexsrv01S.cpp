@@ -37,7 +37,9 @@ const TOleClassRegistrar registrar(TNexsrv01S::ProgId(),
 
 QString TNexsrv01S::ProgId() { return QStringLiteral("Nexsrv01S.Class1"); }
 
-TNexsrv01S::TNexsrv01S() {
+TNexsrv01S::TNexsrv01S()
+    : refusal_(QStringLiteral("Not connected: call Connect with a login the server accepts "
+                              "first")) {
   RegisterMembers();
   RegisterProviderProtocol();
   RegisterSchemeCalls();
@@ -94,21 +96,36 @@ QVariant TNexsrv01S::Increment(QVariantList& args) const {
 
 TConnectResult TNexsrv01S::Connect(const QVariantList& login) {
   session_.reset();
-  if (login.size() < 4) return crMalformedLogin;
-  for (int i = 0; i < 4; ++i)
-    if (VarIsArray(login[i]) || VarIsDispatch(login[i])) return crMalformedLogin;
+  bool malformed = login.size() < 4;
+  for (int i = 0; i < 4 && !malformed; ++i)
+    malformed = VarIsArray(login[i]) || VarIsDispatch(login[i]);
+  if (malformed) {
+    refusal_ = QStringLiteral("Not connected: Connect answered %1, the login is not [program, "
+                              "user, company, database, flag, flag] of texts")
+                   .arg(int(crMalformedLogin));
+    return crMalformedLogin;
+  }
   const QString user = VarToStr(login[1]).trimmed(), company = VarToStr(login[2]).trimmed(),
                 database = VarToStr(login[3]).trimmed();
   // A remote client acts for the login its connection proved, nobody else.
   const TSessionIdentity* caller = RemoteCaller();
-  if (caller && !caller->Matches(user, company, database)) return crNotThisConnectionsLogin;
-  return OpenSession(VarToStr(login[0]).trimmed().toUpper(), user, company, database);
+  if (caller && !caller->Matches(user, company, database)) {
+    refusal_ = QStringLiteral("Not connected: Connect answered %1, this connection did not log "
+                              "in as the user \"%2\" of the company \"%3\" in \"%4\"")
+                   .arg(int(crNotThisConnectionsLogin))
+                   .arg(user, company, database);
+    return crNotThisConnectionsLogin;
+  }
+  try {
+    return OpenSession(VarToStr(login[0]).trimmed().toUpper(), user, company, database);
+  } catch (const Exception& e) {
+    refusal_ = QStringLiteral("Not connected: Connect failed, %1").arg(e.Message());
+    throw;
+  }
 }
 
 TNexsrv01S::TSession& TNexsrv01S::Session() const {
-  if (!session_)
-    throw EOleError(
-        QStringLiteral("Not logged in: call Connect with a login the server accepts first"));
+  if (!session_) throw EOleError(refusal_);
   return *session_;
 }
 
@@ -119,21 +136,50 @@ QString TNexsrv01S::SvrData() const {
       QStringLiteral("POWER_DATA=") + s.Rights.PowerData(),
       QStringLiteral("GROUP_LIST=") + s.Rights.GroupList(),
       QStringLiteral("EX_POWER=") + s.Rights.ExtraPower(),
-      QStringLiteral("BaseLimited=N"),
+      QStringLiteral("BaseLimited=") + QLatin1String(s.Limits.Any() ? "Y" : "N"),
       QStringLiteral("MAX_RECORD=") + s.MaxRecord,
       QStringLiteral("M11_TABLE=") + s.Table,
       QStringLiteral("M11_KEY=") + s.KeyFields.join(QLatin1Char(',')),
   };
   if (!s.Select.isEmpty()) lines.append(QStringLiteral("M11_SELECT=") + s.Select);
+  // What GetBaseLimitedRecs answers keys of, and over which table.
+  if (s.Limits.Any())
+    lines << QStringLiteral("H11_TABLE=") + s.Table
+          << QStringLiteral("H11_KEY=") + s.KeyFields.join(QLatin1Char(','));
   return lines.join(QStringLiteral("\r\n"));
 }
 
-// Base-data limits are not kept by this server (BaseLimited=N): every row
-// the client holds is permitted.
+// (prefix, condition, row count) -> [permitted count, permitted keys]. A
+// key is the values of the key fields, each padded with blanks to the
+// field's size, joined by "-", as the client builds the key of a row it
+// holds. An unlimited login permits every row the client counted without
+// reading them.
 QVariant TNexsrv01S::GetBaseLimitedRecs(const QVariantList& args) const {
   TServerArgs a(args, "GetBaseLimitedRecs", 3);
-  Session();
-  return QVariant(QVariantList{a.Int(2), QVariantList()});
+  const TSession& s = Session();
+  QString prefix = a.Text(0).trimmed().toUpper();
+  if (!prefix.endsWith(QLatin1Char('_'))) prefix += QLatin1Char('_');
+  // Detail rights ("F..") would need a detail table, which no program here has.
+  if (prefix.startsWith(QLatin1Char('F')) || !s.Main)
+    throw EOleError(QStringLiteral("GetBaseLimitedRecs: the program %1 has no table for \"%2\"")
+                        .arg(s.Login.Program, prefix));
+  if (!s.Limits.Any()) return QVariant(QVariantList{a.Int(2), QVariantList()});
+  const QList<TPacketFieldDef> fields = s.Main->FieldDefs();
+  QList<int> sizes;
+  for (const QString& k : s.KeyFields) {
+    int size = 0;
+    for (const TPacketFieldDef& f : fields)
+      if (f.Name.compare(k, Qt::CaseInsensitive) == 0) size = f.Size;
+    sizes.append(size);
+  }
+  QVariantList keys;
+  for (const QVariantList& row : s.Main->PermittedRows(a.Text(1), s.KeyFields)) {
+    QStringList parts;
+    for (qsizetype i = 0; i < row.size(); ++i)
+      parts.append(VarToStr(row[i]).leftJustified(sizes.value(i), QLatin1Char(' ')));
+    keys.append(parts.join(QLatin1Char('-')));
+  }
+  return QVariant(QVariantList{int(keys.size()), keys});
 }
 
 QString TNexsrv01S::GetFormat(const QString& company, const QString& program) const {

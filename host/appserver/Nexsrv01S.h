@@ -5,6 +5,9 @@
 //
 // A client first calls Connect with [program, user, company, database,
 // flag, flag]; it answers a TConnectResult, 0 when the login is accepted.
+// Until a Connect is accepted, every member that reads or writes data
+// (SvrData, the providers, GetFormat, ...) is refused with the reason the
+// last Connect was refused for, or "Not connected" when none was made.
 // Then SvrData answers the NAME=VALUE lines of the login (USER_GROUP,
 // POWER_DATA, GROUP_LIST, EX_POWER, BaseLimited, MAX_RECORD, M11_TABLE,
 // M11_KEY, M11_SELECT), and the providers "pvdMain", "pvdColor" and
@@ -74,6 +77,8 @@ private:
 
   TCompanyDbPool pool_;
   std::unique_ptr<TSession> session_;
+  // Why there is no session: every member that reads data answers it.
+  QString refusal_;
   int topRow_ = 0;
 };
 

@@ -13,28 +13,42 @@ namespace vantor {
 TConnectResult TNexsrv01S::OpenSession(const QString& program, const QString& user,
                                        const QString& company, const QString& database) {
   TCompanyDb* db = nullptr;
+  const auto refuse = [&](TConnectResult r, const QString& why) {
+    refusal_ = QStringLiteral("Not connected: Connect answered %1, %2").arg(int(r)).arg(why);
+    return r;
+  };
   try {
     db = &pool_.Get(database);
-  } catch (const EDatabaseError&) {
-    return crDatabaseUnavailable;
+  } catch (const EDatabaseError& e) {
+    return refuse(crDatabaseUnavailable, QStringLiteral("the database \"%1\" cannot be opened (%2)")
+                                             .arg(database, e.Message()));
   }
   if (VarIsBlank(db->SelectValue(
           QStringLiteral("SELECT 1 FROM ZKMMB WHERE MB001 = ?1 AND UPPER(MB003) = UPPER(?2)"),
           {company, database})))
-    return crCompanyNotInDatabase;
+    return refuse(crCompanyNotInDatabase,
+                  QStringLiteral("the company \"%1\" does not work in the database \"%2\"")
+                      .arg(company, database));
   auto s = std::make_unique<TSession>();
   s->Rights = TUserRights::Load(*db, user, program);
-  if (!s->Rights.Found()) return crUnknownUser;
+  if (!s->Rights.Found())
+    return refuse(crUnknownUser,
+                  QStringLiteral("the user \"%1\" is unknown or disabled").arg(user));
   const QList<QVariantList> programs = db->Select(
       QStringLiteral("SELECT MB014, MB015, MB016 FROM ADMMB WHERE MB001 = ?1"), {program});
-  if (programs.isEmpty()) return crUnknownProgram;
-  if (!s->Rights.CanRun()) return crMayNotRun;
+  if (programs.isEmpty())
+    return refuse(crUnknownProgram, QStringLiteral("the program \"%1\" is unknown").arg(program));
+  if (!s->Rights.CanRun())
+    return refuse(crMayNotRun, QStringLiteral("the user \"%1\" may not run the program \"%2\"")
+                                   .arg(user, program));
   s->Table = VarToStr(programs[0][0]).trimmed();
   s->KeyFields = VarToStr(programs[0][1]).split(QLatin1Char(','), Qt::SkipEmptyParts);
   s->Select = VarToStr(programs[0][2]).trimmed();
   s->MaxRecord = db->SysParam(company, QStringLiteral("MAX_RECORD"));
   if (s->MaxRecord.isEmpty()) s->MaxRecord = QStringLiteral("40");
-  s->Login = {user, company, program, &s->Rights, db, [this] { return topRow_; }};
+  if (!s->Table.isEmpty())
+    s->Limits = TBaseLimits::Load(*db, company, s->Table, user, s->Rights.Groups());
+  s->Login = {user, company, program, &s->Rights, db, [this] { return topRow_; }, &s->Limits};
   if (!s->Table.isEmpty()) s->Main = MakeMainProvider(s->Login, s->Table, s->KeyFields);
   s->Schemes = std::make_shared<TSchemeProvider>(s->Login);
   session_ = std::move(s);

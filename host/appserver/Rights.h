@@ -31,6 +31,9 @@ public:
   // 'G01','G02': the groups quoted and comma-separated, as the client
   // searches them.
   QString GroupList() const;
+  // The groups the user acts for, the home group first when it is not one
+  // of the user's listed groups.
+  const QStringList& Groups() const { return groups_; }
   QString PowerData() const { return fields_.join(QLatin1Char(',')); }
   const QString& ExtraPower() const { return extraPower_; }
 

@@ -17,5 +17,6 @@ inline constexpr const char* kMsgQuantityNotPositive = "900009";
 inline constexpr const char* kMsgChangedMeanwhile = "900010";
 inline constexpr const char* kMsgNegativePackages = "900011";
 inline constexpr const char* kMsgAuditFieldFixed = "900012";  // field, stored, sent
+inline constexpr const char* kMsgOutsideBaseLimits = "900013";  // base data, code
 
 }  // namespace vantor

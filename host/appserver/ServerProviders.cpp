@@ -2,6 +2,7 @@
 // row, and the scheme provider.
 #include "appserver/ServerProviders.h"
 
+#include "appserver/BaseLimits.h"
 #include "appserver/CompanyDb.h"
 #include "appserver/Rights.h"
 #include "appserver/SqlGuard.h"
@@ -48,6 +49,43 @@ QString TGuardedProvider::FromClause() const {
   return from;
 }
 
+// A condition is pasted into the query between parentheses, with the
+// base-data limits joined to it: one that closes more parentheses than it
+// opens would reach out of them and could lift the limits.
+QString TGuardedProvider::ClientCondition(const QString& text) {
+  QString rewritten = tried_.value(text);
+  if (!rewritten.isEmpty()) return rewritten;
+  rewritten = RewriteClientSql(text, login_.Db->Dialect());
+  int depth = 0;
+  for (const TSqlToken& t : TokenizeSql(rewritten)) {
+    if (t.IsSymbol("(")) ++depth;
+    else if (t.IsSymbol(")") && --depth < 0) break;
+  }
+  if (depth != 0)
+    throw EDatabaseError(QStringLiteral("The condition \"%1\" cannot be used: its parentheses "
+                                        "do not pair")
+                             .arg(text.left(200)));
+  try {
+    login_.Db->SelectOnce(
+        QStringLiteral("SELECT 1 FROM %1 WHERE (%2) LIMIT 0").arg(FromClause(), rewritten));
+  } catch (const EDatabaseError& e) {
+    throw EDatabaseError(QStringLiteral("The condition \"%1\" cannot be used: %2")
+                             .arg(text.left(200), e.Message()));
+  }
+  if (tried_.size() > 64) tried_.clear();
+  tried_.insert(text, rewritten);
+  return rewritten;
+}
+
+const TBaseLimits* TGuardedProvider::Limits() const {
+  const TBaseLimits* l = login_.Limits;
+  return l && l->Any() && l->Table().compare(Def().Table, Qt::CaseInsensitive) == 0 ? l : nullptr;
+}
+
+QString TGuardedProvider::LimitAlias() const {
+  return Def().Alias.isEmpty() ? Def().Table : Def().Alias;
+}
+
 void TGuardedProvider::BuildWhere(const QVariant& request, QString& where, QVariantList& params) {
   QVariant condition = request, extra;
   if (VarIsArray(request)) {
@@ -59,25 +97,40 @@ void TGuardedProvider::BuildWhere(const QVariant& request, QString& where, QVari
     throw EDatabaseError(
         QStringLiteral("%1: the request must be [condition, extra] of two texts").arg(Name()));
   const QString text = VarToStr(condition).trimmed();
-  if (text.isEmpty() || text.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0) {
-    lastWhere_.clear();
-    return;
-  }
-  QString rewritten = tried_.value(text);
-  if (rewritten.isEmpty()) {
-    rewritten = RewriteClientSql(text, login_.Db->Dialect());
-    try {
-      login_.Db->SelectOnce(
-          QStringLiteral("SELECT 1 FROM %1 WHERE (%2) LIMIT 0").arg(FromClause(), rewritten));
-    } catch (const EDatabaseError& e) {
-      throw EDatabaseError(QStringLiteral("The condition \"%1\" cannot be used: %2")
-                               .arg(text.left(200), e.Message()));
-    }
-    if (tried_.size() > 64) tried_.clear();
-    tried_.insert(text, rewritten);
-  }
-  where = QLatin1Char('(') + rewritten + QLatin1Char(')');
+  QStringList parts;
+  if (!text.isEmpty() && text.compare(QLatin1String("All"), Qt::CaseInsensitive) != 0)
+    parts.append(QLatin1Char('(') + ClientCondition(text) + QLatin1Char(')'));
+  if (const TBaseLimits* limits = Limits())
+    parts.append(QLatin1Char('(') +
+                 limits->Condition(LimitAlias(), !IsSqlite(Backend()), params) +
+                 QLatin1Char(')'));
+  where = parts.join(QStringLiteral(" AND "));
   lastWhere_ = where;
+  lastParams_ = params;
+  requested_ = true;
+}
+
+QList<QVariantList> TGuardedProvider::PermittedRows(const QString& condition,
+                                                    const QStringList& columns) {
+  FieldDefs();  // the field indexes below
+  QStringList select;
+  for (const QString& c : columns) {
+    if (!IsPlainIdentifier(c) || StoredIndex(c.toLatin1().constData()) < 0)
+      throw EDatabaseError(
+          QStringLiteral("%1 has no column \"%2\" to answer keys with").arg(Def().Table, c));
+    select.append(LimitAlias() + QLatin1Char('.') + c);
+  }
+  QString where;
+  QVariantList params;
+  const QString text = condition.trimmed();
+  if (!text.isEmpty()) where = QLatin1Char('(') + ClientCondition(text) + QLatin1Char(')');
+  if (const TBaseLimits* limits = Limits())
+    where += (where.isEmpty() ? QString() : QStringLiteral(" AND ")) + QLatin1Char('(') +
+             limits->Condition(LimitAlias(), !IsSqlite(Backend()), params) + QLatin1Char(')');
+  QString sql = QStringLiteral("SELECT %1 FROM %2").arg(select.join(QStringLiteral(", ")), FromClause());
+  if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+  sql += QStringLiteral(" ORDER BY ") + select.join(QStringLiteral(", "));
+  return login_.Db->SelectOnce(sql, params);
 }
 
 // The extra text of the request is the order the user chose, as a list of
@@ -110,6 +163,8 @@ int TGuardedProvider::RowLimit() const { return login_.TopRow ? qMax(0, login_.T
 // On PostgreSQL the whole result of the cursor arrives at its first
 // packet, so the read-only scope need only last for the call.
 TDataPacket TGuardedProvider::GetRecords(int count, int options) {
+  // Rows asked for without a request come under the limits all the same.
+  if (!requested_) DataRequest(QVariant());
   const TClientSqlClock clock;
   try {
     if (IsSqlite(Backend())) return TProvider::GetRecords(count, options);
@@ -121,10 +176,12 @@ TDataPacket TGuardedProvider::GetRecords(int count, int options) {
 }
 
 int TGuardedProvider::RecordCount() {
+  if (!requested_) DataRequest(QVariant());
   QString sql = QStringLiteral("SELECT 1 FROM %1").arg(FromClause());
   if (!lastWhere_.isEmpty()) sql += QStringLiteral(" WHERE ") + lastWhere_;
   if (RowLimit() > 0) sql += QStringLiteral(" LIMIT %1").arg(RowLimit());
-  return login_.Db->SelectValue(QStringLiteral("SELECT COUNT(*) FROM (%1) T").arg(sql)).toInt();
+  return login_.Db->SelectValue(QStringLiteral("SELECT COUNT(*) FROM (%1) T").arg(sql), lastParams_)
+      .toInt();
 }
 
 // --- changes, judged on the stored row -------------------------------------------------------
@@ -160,6 +217,7 @@ int TGuardedProvider::StoredIndex(const char* field) const {
 
 QVariantList TGuardedProvider::CheckChange(TProviderChange& change) {
   if (change.Kind == ukInsert) {
+    CheckLimits(change, {});
     CheckRights(ukInsert, QString(), QString());
     StampInsert(change);
     return {};
@@ -170,6 +228,7 @@ QVariantList TGuardedProvider::CheckChange(TProviderChange& change) {
   const int company = StoredIndex("COMPANY"), creator = StoredIndex("CREATOR"),
             group = StoredIndex("USR_GROUP");
   if (company >= 0) CheckCompany(Text(stored[company]));
+  CheckLimits(change, stored);
   CheckRights(change.Kind, creator < 0 ? QString() : Text(stored[creator]),
               group < 0 ? QString() : Text(stored[group]));
   if (change.Kind == ukModify) StampModify(change, stored);
@@ -211,6 +270,30 @@ void TGuardedProvider::CheckRights(TUpdateKind kind, const QString& creator,
 void TGuardedProvider::CheckCompany(const QString& company) const {
   if (!company.isEmpty() && company != login_.Company)
     throw EDatabaseError(login_.Db->ServerMessage(QLatin1String(kMsgOtherCompany), {company}));
+}
+
+// The stored row must be one the user may see, and so must the row the
+// change leaves: a limited code may be neither touched nor brought in.
+void TGuardedProvider::CheckLimits(const TProviderChange& change,
+                                   const QVariantList& stored) const {
+  const TBaseLimits* limits = Limits();
+  if (!limits) return;
+  for (const TBaseLimit& l : limits->Limits()) {
+    const int i = FieldIndex(l.Column);
+    if (i < 0 || !IsStoredField(i))
+      throw EDatabaseError(QStringLiteral("The base-data rule of %1 names %2, which the provider "
+                                          "does not store")
+                               .arg(Def().Table, l.Column));
+    QStringList codes;
+    if (change.Kind != ukInsert) codes.append(Text(stored.value(i)));
+    if (change.Kind == ukInsert ||
+        (change.Kind == ukModify && !VarIsEmpty(change.NewValues.value(i))))
+      codes.append(Text(change.NewValues.value(i)));
+    for (const QString& code : codes)
+      if (!limits->Permits(*login_.Db, l, code))
+        throw EDatabaseError(
+            login_.Db->ServerMessage(QLatin1String(kMsgOutsideBaseLimits), {l.Caption, code}));
+  }
 }
 
 // A company the client names must be the login's; the rest is the login's

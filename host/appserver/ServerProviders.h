@@ -16,6 +16,12 @@
 // modification gets MODIFIER, MODI_DATE and the next FLAG (wrapping from 999
 // to 0, as the client counts), and may not change who made the record.
 //
+// The base-data limits of the login (BaseLimits.h) hold on every query of
+// a guarded provider over the limited table, whatever the client asks
+// (also when it asks for rows without a data request first), and on every
+// change: a row the user may not see can be neither changed nor deleted,
+// and no change may make a row one the user may not see.
+//
 // The return provider ("pvdMain" of RTNI01) serves MOCTJ with every
 // computed field of the program joined in; it applies the stored columns
 // only, refuses rows whose stored values changed since they were fetched,
@@ -36,6 +42,7 @@
 
 namespace vantor {
 
+class TBaseLimits;
 class TCompanyDb;
 class TUserRights;
 
@@ -45,6 +52,7 @@ struct TProviderLogin {
   const TUserRights* Rights = nullptr;
   TCompanyDb* Db = nullptr;
   std::function<int()> TopRow;  // the current row limit, 0: none
+  const TBaseLimits* Limits = nullptr;  // on the program's main table
 };
 
 class TGuardedProvider : public TProvider {
@@ -55,6 +63,9 @@ public:
   // The cursor runs the client's condition: each packet is read under the
   // time limit of client SQL.
   TDataPacket GetRecords(int count, int options) override;
+  // The columns of the rows that the client's condition selects and the
+  // user may see (all rows for an empty condition), in key order.
+  QList<QVariantList> PermittedRows(const QString& condition, const QStringList& columns);
 
 protected:
   void BuildWhere(const QVariant& request, QString& where, QVariantList& params) override;
@@ -72,11 +83,19 @@ private:
   void CheckUnchanged(const TProviderChange& change, const QVariantList& stored) const;
   void CheckRights(TUpdateKind kind, const QString& creator, const QString& group) const;
   void CheckCompany(const QString& company) const;
+  void CheckLimits(const TProviderChange& change, const QVariantList& stored) const;
+  // The client's condition rewritten and tried under the guard.
+  QString ClientCondition(const QString& text);
+  // The limits of the login when they concern this provider's table.
+  const TBaseLimits* Limits() const;
+  QString LimitAlias() const;
   void StampInsert(TProviderChange& change) const;
   void StampModify(TProviderChange& change, const QVariantList& stored) const;
   QString FromClause() const;
   const TProviderLogin& login_;
   QString lastWhere_;
+  QVariantList lastParams_;
+  bool requested_ = false;  // a data request has set the condition
   QHash<QString, QString> tried_;  // conditions already tried, rewritten
   QHash<QString, QString> triedOrders_;
 };

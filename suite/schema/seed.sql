@@ -53,7 +53,8 @@ INSERT INTO ADMMG (MG001, MG002, MG003, MG004, MG005) VALUES
 ('S', '900009', '验退数量必须大于零!', '驗退數量必須大於零!', 'The quantity returned must be greater than zero!'),
 ('S', '900010', '此笔资料已被其他用户更改或删除, 请重新查询!', '此筆資料已被其他用戶更改或刪除, 請重新查詢!', 'Another user has changed or deleted this record; please query it again!'),
 ('S', '900011', '验退包装数量不可小于零!', '驗退包裝數量不可小於零!', 'The packages returned cannot be negative!'),
-('S', '900012', '栏位 %s 记录资料的建立者与建立时间, 不可由 %s 改为 %s!', '欄位 %s 記錄資料的建立者與建立時間, 不可由 %s 改為 %s!', '%s says who made the record, and when; it cannot be changed from "%s" to "%s"!');
+('S', '900012', '栏位 %s 记录资料的建立者与建立时间, 不可由 %s 改为 %s!', '欄位 %s 記錄資料的建立者與建立時間, 不可由 %s 改為 %s!', '%s says who made the record, and when; it cannot be changed from "%s" to "%s"!'),
+('S', '900013', '%s %s 不在您可使用的基础资料范围内!', '%s %s 不在您可使用的基礎資料範圍內!', '%s %s lies outside the base data you may use!');
 
 -- --------------------------------------------------------- system parameters
 INSERT INTO ADMSP (SP001, SP002, SP003, SP004) VALUES
@@ -239,6 +240,65 @@ INSERT INTO ADMNH (NH001, NH002, NH003) VALUES
     </component>
   </head>
 </colormanager>');
+
+-- ------------------------------------------------------- base-data limits
+-- Suppliers are the base data of the returns and of the supplier program.
+-- In the demo company the quality group (G02) sees two blocks of suppliers
+-- and LIN, by a range of her own that replaces her group's, the first
+-- hundred; everyone else sees all of them.
+INSERT INTO ADMBK (BK001, BK002, BK003, BK004) VALUES
+('MOCTJ', 'TJ001', 'PURMA', '供应商'),
+('PURMA', 'MA001', 'PURMA', '供应商');
+
+INSERT INTO ADMBL (BL001, BL002, BL003, BL004, BL005) VALUES
+('DEMO', 'G02', 'PURMA', 'S0001', 'S0010'),
+('DEMO', 'G02', 'PURMA', 'S0021', 'S0030'),
+('DEMO', 'LIN', 'PURMA', 'S0001', 'S0100');
+
+-- ------------------------------------------------------ form customisation
+-- The demo company's return form: the specification field hidden, the
+-- supplier called by the company's own word, a reason required for every
+-- return, the source kind starting at receipts, and the browse grid led by
+-- the date and the supplier.
+INSERT INTO ADMFM (FM001, FM002, FM003) VALUES
+('DEMO', 'RTNI01',
+ '<?xml version="1.0" encoding="GB2312"?>
+<MT_User CompanyID="DEMO" ProgID="RTNI01">
+  <Components>
+    <Component ID="edTJ103C">
+      <Visible>False</Visible>
+    </Component>
+    <Component ID="edTJ001">
+      <DisplayLabel>加工厂商</DisplayLabel>
+    </Component>
+    <Component ID="edTJ007">
+      <DisplayLabel>退回原因</DisplayLabel>
+      <Required>-1</Required>
+    </Component>
+    <Component ID="cboTJ009">
+      <DEFAULTTEXT>1</DEFAULTTEXT>
+    </Component>
+  </Components>
+  <gdHead>
+    <Field ID="TJ005">
+      <Index>0</Index>
+    </Field>
+    <Field ID="TJ001">
+      <Index>1</Index>
+      <DisplayLabel>加工厂商</DisplayLabel>
+    </Field>
+    <Field ID="TJ001C">
+      <Index>2</Index>
+      <DisplayWidth>16</DisplayWidth>
+    </Field>
+    <Field ID="TJ006">
+      <Index>3</Index>
+    </Field>
+    <Field ID="TJ007">
+      <DisplayLabel>退回原因</DisplayLabel>
+    </Field>
+  </gdHead>
+</MT_User>');
 
 -- ---------------------------------------------------------- voucher formats
 INSERT INTO WARRANT (NT001, NT002, NT003) VALUES

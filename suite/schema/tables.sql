@@ -360,6 +360,32 @@ CREATE TABLE ADMUD (
   PRIMARY KEY (UD001, UD002, UD003, UD004, UD005)
 );
 
+-- Base-data limits: the codes of a base table (suppliers, items, ...) that a
+-- user or group of a company may see, as ranges BL004..BL005 in plain
+-- character order (one code: both ends the same). A user's own ranges for a
+-- base table replace those of the user's groups; a user is limited on a base
+-- table only when the user, or every group of the user, has ranges for it.
+CREATE TABLE ADMBL (
+  BL001 VARCHAR(10) NOT NULL,
+  BL002 VARCHAR(10) NOT NULL,
+  BL003 VARCHAR(10) NOT NULL,
+  BL004 VARCHAR(40) NOT NULL,
+  BL005 VARCHAR(40) NOT NULL,
+  PRIMARY KEY (BL001, BL002, BL003, BL004)
+);
+
+-- Which columns of a program's table hold codes of a base table: the rows
+-- of table BK001 whose column BK002 lies outside the user's ranges for base
+-- table BK003 are neither sent nor accepted. BK004 names the base data in
+-- the server's messages.
+CREATE TABLE ADMBK (
+  BK001 VARCHAR(10) NOT NULL,
+  BK002 VARCHAR(30) NOT NULL,
+  BK003 VARCHAR(10) NOT NULL,
+  BK004 VARCHAR(60) NOT NULL DEFAULT '',
+  PRIMARY KEY (BK001, BK002)
+);
+
 -- Per-company customisation document of a program.
 CREATE TABLE ADMFM (
   FM001 VARCHAR(10) NOT NULL,
