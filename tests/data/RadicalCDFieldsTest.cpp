@@ -121,6 +121,8 @@ TEST_F(RadicalFieldsTest, MonthDaysTimesSecondsAndPercentagesShowTheirStoredForm
       {"TimeFieldGetText", 1, "0905", "09:05"},        {"YMFieldGetText", 1, "000012", ""},
       {"YMFieldGetText", 1, "202400", ""},             {"DateFieldGetText", 1, "", ""},
       {"DateFieldGetText", 1, "2024XX05", "2024XX05"}, {"YearFieldGetText", 4, "", ""},
+      {"DateTimeFieldGetText", 1, "20240105093015123", "2024/01/05 09:30:15:123"},
+      {"DateTimeFieldGetText", 4, "20240105093015123", "113/01/05 09:30:15:123"},
   };
   for (const TTextCase& c : shown) {
     SCOPED_TRACE(c.Handler);
@@ -267,6 +269,25 @@ TEST_F(RadicalFieldsTest, HandlersAreFoundByNameOnly) {
   EXPECT_FALSE(dm_.BindFieldHandler(F("F"), QStringLiteral("NoSuchHandler")));
   EXPECT_FALSE(dm_.BindFieldHandler(nullptr, QStringLiteral("DateFieldGetText")));
   EXPECT_TRUE(TdmRadical::FieldHandlerNames().contains(QStringLiteral("SecondFldSetText")));
+}
+
+TEST_F(RadicalFieldsTest, AuditFieldsAreLabelledShownAndRecognisedByName) {
+  TClientDataSet audit;
+  const char* names[] = {"COMPANY", "CREATOR", "USR_GROUP", "CREATE_DATE", "MODIFIER", "MODI_DATE", "FLAG", "TJ001"};
+  for (const char* n : names) audit.CreateField(ftString, QLatin1String(n), 17);
+  audit.CreateDataSet();
+  dm_.LabelAuditFields(&audit);
+  dm_.ShowAuditFields(&audit, false);
+  const char* labels[] = {"公司编号", "录入者", "组编号", "录入日期", "更改者", "更改日期", "标识", "TJ001"};
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(names[i]);
+    TField* f = audit.FieldByName(QLatin1String(names[i]));
+    EXPECT_EQ(TdmRadical::IsAuditField(QString::fromLatin1(names[i]).toLower()), i < 7);
+    EXPECT_EQ(f->DisplayLabel(), QString::fromUtf8(labels[i]));
+    EXPECT_EQ(f->Visible(), i == 7);
+    EXPECT_EQ(f->OnGetText.Name(), i == 3 || i == 5 ? QStringLiteral("DateTimeFieldGetText") : QString());
+  }
+  EXPECT_FALSE(audit.ControlsDisabled());
 }
 
 // --- code checks through the server ------------------------------------------------------------

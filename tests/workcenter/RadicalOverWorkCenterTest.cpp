@@ -1,0 +1,181 @@
+// The root data module against the real in-process application server on
+// the demo database, with its broker over the real work centre: the
+// handshake, FLAG as the server counts it, a refused condition, and a code
+// check that fills its targets from the validator.
+#include <gtest/gtest.h>
+
+#include "WorkCenterFixture.h"
+#include "data/Brokers.h"
+#include "data/RadicalCD.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/db/wwClientDataSet.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/os/Exceptions.h"
+#include "platform/remote/SocketConnection.h"
+#include "platform/variant/Variants.h"
+#include "util/ScriptedDialogHost.h"
+
+using namespace vantor;
+using vantor::test::WorkCenterTest;
+
+namespace {
+
+class TFormSide : public IBrokerOwner, public IDataModuleOwner {
+public:
+  QWidget* DialogOwner() override { return nullptr; }
+  qint64 WindowHandle() const override { return 0; }
+  QString Caption() const override { return QStringLiteral("委外验退"); }
+  const TCodeConverter* Converter() const override { return nullptr; }
+  int F2Phase() const override { return 0; }
+  void SetF2OpenParams(const QVariant&) override {}
+  QVariant F2ReturnValue() const override { return QVariant(); }
+  bool HasRight(int) const override { return true; }
+  int ProductKind() const override { return 1; }
+  quint8 EditState() const override { return 0; }
+};
+
+// The returns' data module as the levels above will build it: cdsMain on
+// pvdMain, stamped on add and on edit.
+class TReturnsModule : public TdmRadical {
+public:
+  explicit TReturnsModule(IDataModuleOwner* form) : TdmRadical(nullptr, form), cdsMain(new TwwClientDataSet(this)) {
+    MIDAS->SetServerName(QStringLiteral("Nexsrv01S.Class1"));
+    cdsMain->setObjectName(QStringLiteral("cdsMain"));
+    cdsMain->SetProviderName(QStringLiteral("pvdMain"));
+    cdsMain->SetRemoteServer(MIDAS);
+    cdsMain->OnNewRecord.Set(QStringLiteral("cdsMainNewRecord"), [this](TDataSet* ds) { StampAuditFields(ds); });
+    cdsMain->AfterEdit.Set(QStringLiteral("cdsMainAfterEdit"), [this](TDataSet* ds) { StampAuditFields(ds); });
+  }
+  bool OpenMainData() override {
+    cdsMain->DataRequest(QVariantList{QStringLiteral("1=1"), QString()});
+    cdsMain->Open();
+    return true;
+  }
+  TwwClientDataSet* cdsMain;
+};
+
+class RadicalOverWorkCenter : public WorkCenterTest {
+protected:
+  void SetUp() override {
+    WorkCenterTest::SetUp();
+    manager_ = Manager(QStringLiteral("ADMIN"));
+    brokers_.WorkCenter = VarFromDispatch(manager_);
+    brokers_.UserID = QStringLiteral("ADMIN");
+    brokers_.CompanyID = brokers_.DatabaseName = QStringLiteral("DEMO");
+    brokers_.ProgramID = QStringLiteral("RTNI01");
+    ASSERT_TRUE(brokers_.AttachServices());
+    ASSERT_TRUE(brokers_.LoadSysParams());
+    dm_.Brokers = &brokers_;
+  }
+  int DbFlag(const QString& key) {
+    return Scalar(QStringLiteral("SELECT FLAG FROM MOCTJ WHERE TJ002||TJ003||TJ004||TJ005 = '%1'").arg(key)).toInt();
+  }
+  QString KeyOfCurrent() {
+    QString key;
+    for (const char* f : {"TJ002", "TJ003", "TJ004", "TJ005"})
+      key += dm_.cdsMain->FieldByName(QLatin1String(f))->AsString();
+    return key;
+  }
+  void EditRemark(const QString& text) {
+    dm_.RefreshServerDate();
+    dm_.cdsMain->Edit();
+    dm_.cdsMain->FieldByName(QStringLiteral("UDF01"))->SetAsString(text);
+    dm_.cdsMain->Post();
+  }
+
+  TFormSide form_;
+  QSharedPointer<TWorkCenterManager> manager_;
+  TBrokers brokers_{nullptr, &form_};
+  TReturnsModule dm_{&form_};
+};
+
+TEST_F(RadicalOverWorkCenter, HandshakeOpensTheReturnsInProcessAndARefusedLoginOpensNothing) {
+  ASSERT_TRUE(dm_.ConnectServer());
+  EXPECT_FALSE(brokers_.ServerValues.Value(QStringLiteral("USER_GROUP")).isEmpty());
+  EXPECT_FALSE(brokers_.ServerValues.Value(QStringLiteral("POWER_DATA")).isEmpty());
+  EXPECT_TRUE(VarIsDispatch(dm_.scLookUpData->AppServer())) << "the lookup-data object is in process too";
+  ASSERT_TRUE(dm_.cdsMain->Active());
+  EXPECT_EQ(dm_.cdsMain->RecordCount(), Scalar(QStringLiteral("SELECT COUNT(*) FROM MOCTJ")).toInt());
+  dm_.RefreshServerDate();
+  EXPECT_EQ(dm_.ServerDate.size(), 8);
+
+  TReturnsModule refused(&form_);
+  TBrokers stranger(nullptr, &form_);
+  stranger.UserID = QStringLiteral("NOBODY");
+  stranger.CompanyID = stranger.DatabaseName = QStringLiteral("DEMO");
+  stranger.ProgramID = QStringLiteral("RTNI01");
+  refused.Brokers = &stranger;
+  EXPECT_FALSE(refused.ConnectServer());
+  EXPECT_EQ(stranger.ServerValues.Count(), 0);
+  EXPECT_FALSE(refused.cdsMain->Active());
+}
+
+TEST_F(RadicalOverWorkCenter, FlagCountsAsTheServerDoesAndWrapsOnce) {
+  ASSERT_TRUE(dm_.ConnectServer());
+  ASSERT_GT(dm_.cdsMain->RecordCount(), 0);
+  dm_.cdsMain->First();
+  const QString key = KeyOfCurrent();
+  const int before = DbFlag(key);
+
+  EditRemark(QStringLiteral("一"));
+  EditRemark(QStringLiteral("二"));
+  ASSERT_TRUE(dm_.ApplyDataSet(dm_.cdsMain));
+  EXPECT_EQ(DbFlag(key), (before + 1) % 1000) << "two edits before one apply count once";
+  EXPECT_EQ(dm_.cdsMain->FieldByName(QStringLiteral("FLAG"))->AsInteger(), DbFlag(key));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT UDF01 FROM MOCTJ WHERE TJ002||TJ003||TJ004||TJ005 = '%1'").arg(key)).toString(),
+            QStringLiteral("二"));
+
+  Scalar(QStringLiteral("UPDATE MOCTJ SET FLAG = 999 WHERE TJ002||TJ003||TJ004||TJ005 = '%1'").arg(key));
+  ASSERT_TRUE(dm_.ReopenWithCondition(dm_.cdsMain, QStringLiteral("1=1")));
+  // The row again, by its stored key.
+  dm_.cdsMain->First();
+  while (!dm_.cdsMain->Eof() && KeyOfCurrent() != key) dm_.cdsMain->Next();
+  ASSERT_EQ(KeyOfCurrent(), key);
+  EditRemark(QStringLiteral("三"));
+  EditRemark(QStringLiteral("四"));
+  ASSERT_TRUE(dm_.ApplyDataSet(dm_.cdsMain));
+  EXPECT_EQ(DbFlag(key), 0);
+  EXPECT_EQ(dm_.cdsMain->FieldByName(QStringLiteral("FLAG"))->AsInteger(), 0);
+  EditRemark(QStringLiteral("五"));
+  ASSERT_TRUE(dm_.ApplyDataSet(dm_.cdsMain));
+  EXPECT_EQ(DbFlag(key), 1);
+  EXPECT_EQ(dm_.cdsMain->FieldByName(QStringLiteral("FLAG"))->AsInteger(), 1);
+}
+
+TEST_F(RadicalOverWorkCenter, ARefusedConditionKeepsTheRowsAndTellsTheUser) {
+  ASSERT_TRUE(dm_.ConnectServer());
+  const int rows = dm_.cdsMain->RecordCount();
+  TScriptedDialogHost dialogs;
+  dialogs.Expect(kMessageKind, mrOk);
+  EXPECT_FALSE(dm_.ReopenWithCondition(dm_.cdsMain, QStringLiteral("NOSUCHCOLUMN = 1")));
+  ASSERT_EQ(dialogs.Records().size(), 1);
+  EXPECT_TRUE(dialogs.Last().Message.Text.contains(QStringLiteral("NOSUCHCOLUMN"), Qt::CaseInsensitive))
+      << dialogs.Last().Message.Text.toStdString();
+  EXPECT_TRUE(dm_.cdsMain->Active());
+  EXPECT_EQ(dm_.cdsMain->RecordCount(), rows);
+}
+
+TEST_F(RadicalOverWorkCenter, CodeCheckFillsTheSupplierNameFromTheValidator) {
+  ASSERT_TRUE(dm_.ConnectServer());
+  TwwClientDataSet local;
+  local.CreateField(ftString, QStringLiteral("TJ001"), 10);
+  local.CreateField(ftString, QStringLiteral("TJ001C"), 20);
+  local.CreateDataSet();
+  local.Append();
+  local.FieldByName(QStringLiteral("TJ001"))->SetAsString(QStringLiteral("WC01"));
+  EXPECT_TRUE(dm_.CheckCodeAndFill(local.FieldByName(QStringLiteral("TJ001")), QStringLiteral("PURMA"),
+                                   QStringLiteral("E"), QVariant(), QStringLiteral("TJ001C")));
+  EXPECT_EQ(local.FieldByName(QStringLiteral("TJ001C"))->AsString(), QStringLiteral("测试供应商"));
+
+  local.FieldByName(QStringLiteral("TJ001"))->SetAsString(QStringLiteral("NONE"));
+  TScriptedDialogHost dialogs;
+  dialogs.Expect(kMessageKind, mrOk);
+  EXPECT_THROW(dm_.CheckCodeAndFill(local.FieldByName(QStringLiteral("TJ001")), QStringLiteral("PURMA"),
+                                    QStringLiteral("E"), QVariant(), QStringLiteral("TJ001C")),
+               EAbort);
+  EXPECT_TRUE(local.FieldByName(QStringLiteral("TJ001C"))->AsString().isEmpty())
+      << "the previous supplier's name does not stay beside a refused code";
+}
+
+}  // namespace
