@@ -10,6 +10,7 @@
 #include "data/KnlRadical.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/remote/SocketConnection.h"
 #include "support/LibRTTI.h"
 #include "util/ScriptedDialogHost.h"
@@ -306,6 +307,51 @@ TEST_F(RadicalTest, SuspendedEventsAndDetachedValidationComeBackWhenARoutineRais
   EXPECT_EQ(code->AsString(), QString());
   EXPECT_EQ(cds_.FieldByName(QStringLiteral("ID"))->AsInteger(), 0);
   EXPECT_EQ(code->OnValidate.Name(), QStringLiteral("ModifierValidate"));
+}
+
+TEST_F(RadicalTest, NestedLinesAreNormalisedWithTheirMaster) {
+  TMemoryTable orders;
+  TPacketFieldDef lines = Def("LINES", ftDataSet);
+  lines.Children = {Def("LINE", ftInteger, 0, true), Def("ITEM", ftString, 10), Def("FLAG", ftInteger)};
+  orders.Fields = {Def("ID", ftInteger, 0, true), Def("CUSTOMER", ftString, 10), Def("FLAG", ftInteger), lines};
+  orders.Rows << QVariantList{1, QStringLiteral("C1"), 4,
+                              QVariantList{QVariant(QVariantList{1, QStringLiteral("I1"), 2}),
+                                           QVariant(QVariantList{2, QStringLiteral("I2"), 5})}};
+  TRadicalServer server;
+  server.Tables().AddProvider(QStringLiteral("pvdOrders"), orders);
+  serverRef_ = TDispatchRef(&server, [](TDispatch*) {});
+  auto* master = new TClientDataSet(&dm_);
+  master->SetProviderName(QStringLiteral("pvdOrders"));
+  master->SetAppServer(VarFromDispatch(serverRef_));
+  auto* detail = new TClientDataSet(&dm_);
+  for (TClientDataSet* ds : {master, detail}) {
+    ds->OnNewRecord.Set(QStringLiteral("NewRecord"), [this](TDataSet* d) { dm_.StampAuditFields(d); });
+    ds->AfterEdit.Set(QStringLiteral("AfterEdit"), [this](TDataSet* d) { dm_.StampAuditFields(d); });
+  }
+  master->Open();
+  detail->SetDataSetField(qobject_cast<TDataSetField*>(master->FieldByName(QStringLiteral("LINES"))));
+  dm_.OpenNestedDataSets();
+  ASSERT_TRUE(detail->Active()) << "a closed detail of the module is opened";
+
+  ASSERT_TRUE(detail->Locate(QStringLiteral("LINE"), 1));
+  detail->Edit();
+  detail->FieldByName(QStringLiteral("ITEM"))->SetAsString(QStringLiteral("I1X"));
+  detail->Post();
+  detail->Append();
+  detail->FieldByName(QStringLiteral("LINE"))->SetAsInteger(3);
+  detail->FieldByName(QStringLiteral("ITEM"))->SetAsString(QStringLiteral("I3"));
+  detail->Post();
+  ASSERT_TRUE(dm_.ApplyDataSet(master));
+
+  const QVariantList row = server.Tables().Table(QStringLiteral("pvdOrders")).Rows.value(0);
+  EXPECT_EQ(row.value(2).toInt(), 5) << "the master counts its lines' change once";
+  QHash<int, int> lineFlags;
+  for (const QVariant& line : row.value(3).toList()) lineFlags.insert(line.toList().value(0).toInt(), line.toList().value(2).toInt());
+  EXPECT_EQ(lineFlags.value(1), 3);
+  EXPECT_EQ(lineFlags.value(2), 5);
+  EXPECT_EQ(lineFlags.value(3), 1);
+  EXPECT_EQ(detail->AfterEdit.Name(), QStringLiteral("AfterEdit"));
+  EXPECT_FALSE(detail->ControlsDisabled());
 }
 
 // --- reopening with a new condition --------------------------------------------------------
