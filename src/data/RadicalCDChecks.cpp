@@ -86,7 +86,7 @@ bool TdmRadical::CheckCodeAndFill(TField* field, const QString& table, const QSt
   if (!VarIsArray(result)) return ok;
   for (int i = 0; i < targets.size(); ++i) {
     TField* t = target(targets[i]);
-    if (!t) continue;
+    if (!t || t == field) continue;
     // An answer shorter than the list leaves the rest empty.
     SetFieldText(t, i < values.size() ? VarToStr(values[i]) : QString(), false);
   }
@@ -173,7 +173,7 @@ bool TdmRadical::ReopenWithCondition(TClientDataSet* dataSet, const QString& con
   } catch (const std::exception& e) {
     const QString text = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).Message()
                                                             : QString::fromUtf8(e.what());
-    WriteAlertLog(QStringLiteral("Class RadicalCD-Reopen"), text, QStringLiteral("D"));
+    WriteAlertLog(QStringLiteral("Class RadicalCD-182"), text, QStringLiteral("D"));
     Message(QStringLiteral("E"), QStringLiteral("000032"), {DBToUI(text)});
     return false;
   }

@@ -117,7 +117,7 @@ TEST_F(RadicalTest, HandshakeSendsTheLoginAndTakesTheServerValuesOnlyWhenAccepte
     EXPECT_EQ(classes.Data().SvrDataCalls, c.SvrDataCalls);
     EXPECT_EQ(brokers_.ServerValues.Value(QStringLiteral("user_group")), QLatin1String(c.UserGroup));
     EXPECT_EQ(classes.LookupCreated, c.Expected ? 1 : 0);
-    EXPECT_EQ(dm.scLookUpData->Address(), c.Expected ? QStringLiteral("127.0.0.1") : QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(VarIsDispatch(dm.scLookUpData->AppServer()), c.Expected) << "lookup data only after a login";
   }
 }
 
