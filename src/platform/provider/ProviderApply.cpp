@@ -60,6 +60,9 @@ const TProviderApply::TLayout* TProviderApply::BuildLayout(TProvider& p, const Q
                                            where + QStringLiteral(", ") + fields[k].Name));
     }
   }
+  l.SameOrder = fields.size() == p.columns_.size() && l.Details.isEmpty();
+  for (qsizetype k = 0; l.SameOrder && k < fields.size(); ++k) l.SameOrder = l.ColumnOf[k] == k;
+  l.Unassigned = QVariantList(p.columns_.size());
   return &l;
 }
 
@@ -84,7 +87,11 @@ void TProviderApply::CheckRows(const TLayout& l, const QList<TDeltaRow>& rows, c
   }
 }
 
+// The lists of a batch in the provider's order share the batch's own when
+// the orders agree; a change that edits its values copies them then.
 QVariantList TProviderApply::InProviderOrder(const TLayout& l, const QVariantList& values) {
+  if (values.isEmpty()) return l.Unassigned;
+  if (l.SameOrder && values.size() == l.ColumnOf.size()) return values;
   QVariantList out(l.Provider->columns_.size());
   for (qsizetype k = 0; k < values.size() && k < l.ColumnOf.size(); ++k)
     if (l.Provider->columns_[l.ColumnOf[k]].Detail < 0) out[l.ColumnOf[k]] = values[k];
@@ -206,8 +213,14 @@ QVariant TProviderApply::SqlValue(const TProvider& p, int column, const QVariant
 // Statement texts by the shape of the row: which columns it writes and how
 // its guard fields compare. A batch of alike rows builds each text once.
 const QString& TProviderApply::StatementText(const QByteArray& shape, const std::function<QString()>& build) {
+  if (lastText_ && shape == lastShape_) return *lastText_;
   auto it = texts_.constFind(shape);
   if (it == texts_.constEnd()) it = texts_.insert(shape, build());
+  // A node of the hash moves only when a text is added, and the pointer is
+  // set anew then. The shape is copied: sharing it would make the kept
+  // buffer of the next row allocate again.
+  lastShape_ = QByteArray(shape.constData(), shape.size());
+  lastText_ = &*it;
   return *it;
 }
 

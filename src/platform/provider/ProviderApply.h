@@ -27,6 +27,10 @@ private:
     QList<int> ColumnOf;                  // batch field -> provider field, -1 for none
     QHash<int, const TLayout*> Details;   // by the batch's dataset field index
     QHash<int, int> LinkOf;               // batch dataset field -> the provider's detail link
+    // The batch gives every stored field of the provider in its order, and
+    // none of them is a dataset: its value lists serve as they are.
+    bool SameOrder = false;
+    QVariantList Unassigned;  // an Unassigned for every provider field
   };
   // A row that cannot be applied; it becomes a reconcile error.
   struct TRowFailure {
@@ -63,6 +67,8 @@ private:
   const TDelta& delta_;
   std::deque<TLayout> layouts_;
   QHash<QByteArray, QString> texts_;  // statement texts by row shape
+  QByteArray lastShape_;              // the shape whose text was looked up last
+  const QString* lastText_ = nullptr;
   QByteArray shape_;                   // of the row being written
   QVariantList params_;                // its values, as bound
 };

@@ -78,6 +78,13 @@ TFieldType BaseTypeOf(const QString& t) {
   throw EDatabaseError(QStringLiteral("The value \"%1\" is not %2").arg(VarToStr(v), what));
 }
 
+// The field types whose values pass between the engine and the database as
+// they are when they arrive as text, or as a finite double.
+bool HoldsText(TFieldType t) {
+  return t == ftString || t == ftFixedChar || t == ftWideString || t == ftMemo;
+}
+bool HoldsReal(TFieldType t) { return t == ftFloat || t == ftCurrency || t == ftBCD; }
+
 qint64 ToInteger(const QVariant& v, qint64 min, qint64 max) {
   bool ok = false;
   qint64 n = 0;
@@ -453,6 +460,21 @@ QString TSqlBackend::LimitClause(int rows) const {
 // --- values ----------------------------------------------------------------------------------
 
 QVariant TSqlBackend::ToSql(const QVariant& v, TFieldType type) const {
+  // A value already of the kind its column stores is bound as it is: the
+  // conversions below would give it back unchanged (every row of a batch
+  // passes here, most of them with such values).
+  switch (v.typeId()) {
+    case QMetaType::QString:
+      if (HoldsText(type)) return v;
+      break;
+    case QMetaType::Double:
+      if (HoldsReal(type) && std::isfinite(Held<double>(v))) return v;
+      break;
+    case QMetaType::Int:
+      if (type == ftInteger || type == ftAutoInc) return v;
+      break;
+    default: break;
+  }
   if (VarIsBlank(v)) return QVariant();
   if (VarIsArray(v)) NotFit(v, QStringLiteral("a single value"));
   switch (type) {
@@ -474,6 +496,24 @@ QVariant TSqlBackend::ToSql(const QVariant& v, TFieldType type) const {
 
 QVariant TSqlBackend::FromSql(const QVariant& v, TFieldType type) const {
   if (!v.isValid() || v.isNull()) return Null();
+  // What the drivers give most cells as, already the value the field takes
+  // (every cell of a fetch passes here).
+  switch (v.typeId()) {
+    case QMetaType::QString:
+      if (HoldsText(type)) return v;
+      break;
+    case QMetaType::Double:
+      if (HoldsReal(type) && std::isfinite(Held<double>(v))) return v;
+      break;
+    case QMetaType::LongLong:
+      if (type == ftSmallint || type == ftWord || type == ftInteger || type == ftAutoInc) {
+        const qint64 n = Held<qlonglong>(v);
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+          return int(n);
+      }
+      break;
+    default: break;
+  }
   switch (type) {
     case ftSmallint: case ftWord: case ftInteger: case ftAutoInc:
       return int(ToInteger(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));

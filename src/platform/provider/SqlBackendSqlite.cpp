@@ -61,7 +61,8 @@ qsizetype TextSpace(const QVariantList& params) {
 
 // A null text or byte array is NULL to the driver, an empty one is not.
 // Texts are encoded at the end of `texts`, which has room for all of them.
-int BindValue(sqlite3_stmt* st, int at, const QVariant& v, QByteArray& texts) {
+int BindValue(sqlite3_stmt* st, int at, const QVariant& v, QByteArray& texts,
+              QStringEncoder& utf8) {
   switch (v.typeId()) {
     case QMetaType::Int: case QMetaType::Bool: return sqlite3_bind_int(st, at, v.toInt());
     case QMetaType::UInt: case QMetaType::LongLong: return sqlite3_bind_int64(st, at, v.toLongLong());
@@ -69,7 +70,6 @@ int BindValue(sqlite3_stmt* st, int at, const QVariant& v, QByteArray& texts) {
     case QMetaType::QString: {
       const QString& text = Held<QString>(v);
       if (text.isNull()) break;
-      QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
       char* begin = texts.data() + texts.size();
       const char* end = utf8.appendToBuffer(begin, text);
       texts.resize(end - texts.constData());
@@ -165,6 +165,7 @@ void TSqliteBackend::FinalizeKept() {
     for (sqlite3_stmt* st : std::as_const(*kept)) sqlite3_finalize(st);
     kept->clear();
   }
+  lastChange_ = {};
 }
 
 // The driver's error for the same failure: the database's message, its code.
@@ -178,7 +179,17 @@ void TSqliteBackend::RaiseDirect(int code, const QString& sql) const {
 sqlite3_stmt* TSqliteBackend::KeptStatement(const QString& sql,
                                             QHash<QString, sqlite3_stmt*>& kept) {
   if (!writer_) Database();  // raises: the backend is closed
-  if (sqlite3_stmt* st = kept.value(sql)) return st;
+  // A batch runs one text row after row, and passes the same string each
+  // time: holding that string keeps its characters from changing, so the
+  // same characters are the same text, found without hashing it again.
+  const bool changes = &kept == &kept_;
+  if (changes && lastChange_.Statement && sql.constData() == lastChange_.Text.constData() &&
+      sql.size() == lastChange_.Text.size())
+    return lastChange_.Statement;
+  if (sqlite3_stmt* st = kept.value(sql)) {
+    if (changes) lastChange_ = {sql, st};
+    return st;
+  }
   if (kept.size() >= kMaxKeptStatements) FinalizeKept();
   const QByteArray text = sql.toUtf8();
   sqlite3_stmt* st = nullptr;
@@ -195,6 +206,7 @@ sqlite3_stmt* TSqliteBackend::KeptStatement(const QString& sql,
     return nullptr;
   }
   kept.insert(sql, st);
+  if (changes) lastChange_ = {sql, st};
   return st;
 }
 
@@ -222,7 +234,7 @@ void TSqliteBackend::BindAll(sqlite3_stmt* st, const QVariantList& params, const
   texts_.resize(0);
   texts_.reserve(TextSpace(params) + 1);
   for (qsizetype i = 0; i < params.size(); ++i)
-    if (const int rc = BindValue(st, int(i + 1), params[i], texts_); rc != SQLITE_OK)
+    if (const int rc = BindValue(st, int(i + 1), params[i], texts_, utf8_); rc != SQLITE_OK)
       RaiseDirect(rc, sql);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/provider/SqlBackend.h"
 
 #include <QHash>
+#include <QStringEncoder>
 #include <memory>
 #include <mutex>
 
@@ -90,6 +91,12 @@ private:
   // Queries apart from the changes: only their callers' guard judged them.
   QHash<QString, sqlite3_stmt*> keptReads_;
   QByteArray texts_;  // the texts bound to the running kept statement
+  QStringEncoder utf8_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+  // The change statement run last, with the string of its text.
+  struct TLastKept {
+    QString Text;
+    sqlite3_stmt* Statement = nullptr;
+  } lastChange_;
   QString readerName_;
   bool readerOpen_ = false;
   bool writerAuthorizer_ = false;
