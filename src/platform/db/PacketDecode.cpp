@@ -112,24 +112,34 @@ void CheckPadding(const uchar* bits, quint64 count, const QString& where) {
     Malformed(where, QStringLiteral("bits set past the last value"));
 }
 
-QList<TPacketFieldDef> DecodeFields(TSource& in, int depth, const QString& where) {
+// Reads the definitions with the contexts of its messages built from
+// `where`, or with none when `where` is null.
+QList<TPacketFieldDef> ReadFields(TSource& in, int depth, const QString* where) {
+  const QString none;
+  const auto within = [&](const QString& base, QLatin1StringView tail) -> QString {
+    if (!where) return none;
+    return base + tail;
+  };
   // A field takes six bytes at least: name (length and one byte), type, size,
   // precision, attributes.
-  const quint64 count = in.Count(in.Left() / 6, where, "fields");
+  const quint64 count = in.Count(in.Left() / 6, where ? *where : none, "fields");
   QList<TPacketFieldDef> defs;
   defs.reserve(qsizetype(count));
   QSet<QString> names;
+  names.reserve(qsizetype(count));
   for (quint64 i = 0; i < count; ++i) {
-    const QString at = where + QStringLiteral(", field %1").arg(i);
+    const QString at = where ? QString(*where + QStringLiteral(", field %1").arg(i)) : none;
     TPacketFieldDef f;
-    f.Name = in.Text(at + QStringLiteral(", name"));
+    f.Name = in.Text(within(at, QLatin1StringView(", name")));
     if (f.Name.trimmed().isEmpty()) Malformed(at, QStringLiteral("the field has no name"));
-    const QString named = where + QStringLiteral(" (%1)").arg(f.Name);
+    const QString named = where ? QString(*where + QStringLiteral(" (%1)").arg(f.Name)) : none;
     const quint8 type = in.U8(named);
     if (type > ftGuid) Malformed(named, QStringLiteral("data type %1 is outside 0..%2").arg(type).arg(int(ftGuid)));
     f.DataType = TFieldType(type);
-    f.Size = int(in.Count(quint64(std::numeric_limits<int>::max()), named + QStringLiteral(", size"), "characters"));
-    f.Precision = int(in.Count(quint64(std::numeric_limits<int>::max()), named + QStringLiteral(", precision"), "digits"));
+    f.Size = int(in.Count(quint64(std::numeric_limits<int>::max()),
+                          within(named, QLatin1StringView(", size")), "characters"));
+    f.Precision = int(in.Count(quint64(std::numeric_limits<int>::max()),
+                               within(named, QLatin1StringView(", precision")), "digits"));
     const quint8 attributes = in.U8(named);
     if (attributes & ~quint8(faRequired | faReadOnly | faInKey))
       Malformed(named, QStringLiteral("unknown attributes %1").arg(attributes));
@@ -138,20 +148,37 @@ QList<TPacketFieldDef> DecodeFields(TSource& in, int depth, const QString& where
     f.InKey = attributes & faInKey;
     if (f.DataType == ftDataSet) {
       if (depth >= kMaxPacketNesting) Malformed(named, QStringLiteral("nested datasets are too deep"));
-      f.Children = DecodeFields(in, depth + 1, named + QStringLiteral(", nested fields"));
+      const QString nested = within(named, QLatin1StringView(", nested fields"));
+      f.Children = ReadFields(in, depth + 1, where ? &nested : nullptr);
       // The link: pairs of the master's field and the detail's.
-      const quint64 pairs = in.Count(in.Left() / 2, named + QStringLiteral(", link fields"), "link fields");
+      const quint64 pairs =
+          in.Count(in.Left() / 2, within(named, QLatin1StringView(", link fields")), "link fields");
       for (quint64 i = 0; i < pairs; ++i) {
-        f.MasterFields.append(in.Text(named + QStringLiteral(", master fields")));
-        f.DetailFields.append(in.Text(named + QStringLiteral(", detail fields")));
+        f.MasterFields.append(in.Text(within(named, QLatin1StringView(", master fields"))));
+        f.DetailFields.append(in.Text(within(named, QLatin1StringView(", detail fields"))));
       }
     }
     const QString key = f.Name.toUpper();
-    if (names.contains(key)) Malformed(where, QStringLiteral("the field name \"%1\" occurs twice").arg(f.Name));
+    if (names.contains(key))
+      Malformed(where ? *where : none, QStringLiteral("the field name \"%1\" occurs twice").arg(f.Name));
     names.insert(key);
     defs.append(std::move(f));
   }
   return defs;
+}
+
+// Every packet with definitions passes here, and the contexts of the
+// messages cost more than the reading: they are built only when a packet
+// turns out malformed, by reading its definitions again from where they
+// begin, to the same fault.
+QList<TPacketFieldDef> DecodeFields(TSource& in, int depth, const QString& where) {
+  const TSource start = in;
+  try {
+    return ReadFields(in, depth, nullptr);
+  } catch (const EDatabaseError&) {
+    in = start;
+    return ReadFields(in, depth, &where);
+  }
 }
 
 QList<QVariantList> DecodeBlock(TSource& in, const QList<TPacketFieldDef>* defs, int depth, const QString& where);
@@ -357,7 +384,10 @@ struct TColumnReader {
   }
 };
 
-QList<QVariantList> DecodeBlock(TSource& in, const QList<TPacketFieldDef>* defs, int depth, const QString& where) {
+// Reads a block; the context of each column's messages is built only when
+// `contexts` is set.
+QList<QVariantList> ReadBlock(TSource& in, const QList<TPacketFieldDef>* defs, int depth, const QString& where,
+                              bool contexts) {
   const quint64 columns = in.Count(in.Left() / 2, where, "columns");  // kind and presence at least
   if (defs && columns != quint64(defs->size()))
     Malformed(where, QStringLiteral("%1 columns for %2 fields").arg(columns).arg(defs->size()));
@@ -371,7 +401,9 @@ QList<QVariantList> DecodeBlock(TSource& in, const QList<TPacketFieldDef>* defs,
   std::vector<TColumnReader> readers(static_cast<size_t>(columns));
   for (quint64 c = 0; c < columns; ++c) {
     const TPacketFieldDef* def = defs ? &(*defs)[qsizetype(c)] : nullptr;
-    const QString at = def ? where + QStringLiteral(", field %1").arg(def->Name) : where + QStringLiteral(", column %1").arg(c);
+    const QString at = !contexts ? where
+                       : def     ? where + QStringLiteral(", field %1").arg(def->Name)
+                                 : where + QStringLiteral(", column %1").arg(c);
     readers[size_t(c)].Parse(in, rows, def, depth, at);
   }
   QList<QVariantList> out;
@@ -385,6 +417,19 @@ QList<QVariantList> DecodeBlock(TSource& in, const QList<TPacketFieldDef>* defs,
     out.append(std::move(row));
   }
   return out;
+}
+
+// Every packet passes here: the contexts of a column's messages are built
+// only for a block that turns out malformed, read again from where it
+// begins to the same fault.
+QList<QVariantList> DecodeBlock(TSource& in, const QList<TPacketFieldDef>* defs, int depth, const QString& where) {
+  const TSource start = in;
+  try {
+    return ReadBlock(in, defs, depth, where, false);
+  } catch (const EDatabaseError&) {
+    in = start;
+    return ReadBlock(in, defs, depth, where, true);
+  }
 }
 
 TSource Open(QByteArrayView bytes, TWhat what, const QString& where) {

@@ -489,3 +489,26 @@ TEST(PacketCodec, TruncatedAndCorruptedBytesNeverCrash) {
   }
   EXPECT_LT(accepted, 20000);
 }
+
+// A refusal says where in the packet the fault lies: the field, the column
+// and the part of the definitions, not only what is wrong there.
+TEST(PacketCodec, MalformedPacketMessagesNameThePlace) {
+  const QByteArray badText = "\xc3\x28";
+  const test::TRefusal cases[] = {
+      {"name of the second field", B(PacketHead().Varint(2).PlainField("A", ftInteger).PlainField(badText, ftInteger)),
+       "Malformed data packet, field definitions, field 1, name: text that is not UTF-8"},
+      {"type of a named field", B(PacketHead().Varint(2).PlainField("A", ftInteger).PlainField("B", 99)),
+       "Malformed data packet, field definitions (B): data type 99"},
+      {"size of a named field", B(PacketHead().Varint(1).Text("C").U8(ftString).Raw(QByteArray(11, '\xff'))),
+       "Malformed data packet, field definitions (C), size: a number longer than 64 bits"},
+      {"nested field", B(PacketHead().Varint(1).Text("N").U8(ftDataSet).Varint(0).Varint(0).U8(0).Varint(1)
+                             .PlainField("X", 99)),
+       "Malformed data packet, field definitions (N), nested fields (X): data type 99"},
+      {"text of a column", B(PacketHead().Varint(2).PlainField("A", ftInteger).PlainField("S", ftString).Varint(2)
+                                 .Varint(1).U8(1).U8(0).Int32(1).U8(5).U8(0).Varint(2).Varint(2).Raw(badText)),
+       "Malformed data packet, field S: text that is not UTF-8"},
+      {"column without definitions", B(PacketHead(1).Varint(1).Varint(1).U8(9).U8(0)),
+       "Malformed data packet, column 0: unknown column kind 9"},
+  };
+  for (const test::TRefusal& c : cases) ExpectRefused(c, [](const QVariant& v) { PacketFromVariant(v); });
+}
