@@ -4,7 +4,7 @@
 // first locate are also run at ten times the rows to show how they grow: an
 // n log n sort grows 10 * log(10n) / log(n) times, 12x from 100,000 rows.
 //
-//   dataset_bench [--rows N] [--sort-only]
+//   dataset_bench [--rows N] [--sort-only] [--apply-only [--rounds N]]
 #include "BenchReport.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
@@ -284,6 +284,20 @@ int SortOnly(const QString& file, const QString& largeFile, int rows) {
   return 0;
 }
 
+// The apply alone, to profile it without the rest: the same rounds as the
+// full run, repeated (--rounds, default 1) so that a profile sees enough of
+// them; the figure printed is that of the last repetition.
+int ApplyOnly(const QString& file, int rows, int repeats) {
+  TEngineFigures f;
+  std::unique_ptr<TEngine> e = OpenEngine(file, rows, f.Fetch);
+  for (int r = 0; r < repeats; ++r) MeasureApply(e->Cds, file, rows + r * 10000, f);
+  char detail[120];
+  std::snprintf(detail, sizeof detail, "engine %.1f ms, plain inserts %.1f ms (medians of 5)", f.Apply,
+                f.PlainApply);
+  vantor::bench::ReportTarget("apply 1,000 inserts", f.Apply / f.PlainApply, 1.5, detail);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -298,6 +312,10 @@ int main(int argc, char** argv) {
   const QString large = dir.filePath(QStringLiteral("large.db"));
   CreateFixture(big, rows);
   CreateFixture(large, rows * 10);
+  if (args.contains(QStringLiteral("--apply-only"))) {
+    const int r = args.indexOf(QStringLiteral("--rounds"));
+    return ApplyOnly(big, rows, r > 0 && r + 1 < args.size() ? qMax(1, args[r + 1].toInt()) : 1);
+  }
   if (args.contains(QStringLiteral("--sort-only"))) return SortOnly(big, large, rows);
 
   const double plainFetch = PlainQueryMs(big, "SELECT CODE, NAME, QTY, FLAG FROM FIX");
