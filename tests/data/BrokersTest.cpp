@@ -8,6 +8,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
+#include "data/TestFormSide.h"
 #include "util/QtPrinters.h"
 #include "util/ScriptedDialogHost.h"
 
@@ -16,33 +17,6 @@
 
 namespace vantor::test {
 namespace {
-
-// The form side, without a window.
-class TTestOwner : public IBrokerOwner {
-public:
-  QWidget* DialogOwner() override { return nullptr; }
-  qint64 WindowHandle() const override { return 4711; }
-  QString Caption() const override { return QStringLiteral("委外验退[DEMO]"); }
-  const TCodeConverter* Converter() const override { return nullptr; }
-  int F2Phase() const override { return Phase; }
-  void SetF2OpenParams(const QVariant& params) override { OpenParams = params; }
-  QVariant F2ReturnValue() const override { return ReturnValue; }
-  bool HasRight(int element) const override { return Rights.contains(element); }
-  int ProductKind() const override { return 2; }
-  void AfterMessage() override { ++Messages; }
-
-  int Phase = 0;
-  QVariant OpenParams, ReturnValue;
-  QList<int> Rights;
-  int Messages = 0;
-};
-
-// An automation object whose members a test writes.
-class TTestObject : public TDispatchObject {
-public:
-  using TDispatchObject::Method;
-  using TDispatchObject::Property;
-};
 
 // One call as the work centre or a service received it.
 struct TCall {
@@ -55,7 +29,7 @@ struct TCall {
 class TRecordingWorkCenter {
 public:
   TRecordingWorkCenter() {
-    for (TTestObject* o : {manager_, validator_, pickWin_, counter_})
+    for (TScriptObject* o : {manager_, validator_, pickWin_, counter_})
       objects_.append(TDispatchRef(o));
     manager_->Property(QStringLiteral("Com_Validator"), [this] { return Ref(1); });
     manager_->Property(QStringLiteral("Com_PickWin"), [this] { return Ref(2); });
@@ -112,17 +86,17 @@ public:
 
 private:
   QVariant Ref(int i) const { return VarFromDispatch(objects_[i]); }
-  void Record(TTestObject* o, const char* member, std::function<QVariant(QVariantList&)> answer) {
+  void Record(TScriptObject* o, const char* member, std::function<QVariant(QVariantList&)> answer) {
     o->Method(QString::fromLatin1(member), [this, name = QString::fromLatin1(member), answer](QVariantList& a) {
       calls_.append({name, a});
       return answer(a);
     });
   }
 
-  TTestObject* manager_ = new TTestObject;
-  TTestObject* validator_ = new TTestObject;
-  TTestObject* pickWin_ = new TTestObject;
-  TTestObject* counter_ = new TTestObject;
+  TScriptObject* manager_ = new TScriptObject;
+  TScriptObject* validator_ = new TScriptObject;
+  TScriptObject* pickWin_ = new TScriptObject;
+  TScriptObject* counter_ = new TScriptObject;
   QList<TDispatchRef> objects_;
   QList<TCall> calls_;
 };
@@ -150,7 +124,7 @@ protected:
     return all;
   }
 
-  TTestOwner owner;
+  TTestFormSide owner;
   TRecordingWorkCenter center;
   TBrokers brokers{nullptr, &owner};
 };
@@ -187,7 +161,7 @@ TEST_F(BrokersTest, WithoutAWorkCenterNothingAttachesAndServicesAnswerEmpty) {
 }
 
 TEST_F(BrokersTest, ServicesThatCannotBeAttachedSayWhy) {
-  TTestObject* manager = new TTestObject;
+  TScriptObject* manager = new TScriptObject;
   manager->Property(QStringLiteral("Com_Validator"), []() -> QVariant {
     throw Exception(QStringLiteral("cannot connect to 10.0.0.9:211: connection refused"));
   });
@@ -201,7 +175,7 @@ TEST_F(BrokersTest, ServicesThatCannotBeAttachedSayWhy) {
 }
 
 TEST_F(BrokersTest, AFailingCheckAnswersFalseAndIsWrittenToTheAlertLog) {
-  TTestObject* broken = new TTestObject;
+  TScriptObject* broken = new TScriptObject;
   broken->Method(QStringLiteral("CheckValue"), [](QVariantList&) -> QVariant {
     throw Exception(QStringLiteral("cannot connect to 127.0.0.2:211: connection refused"));
   });

@@ -16,29 +16,11 @@
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
 #include "util/DbTestUtil.h"
+#include "data/TestFormSide.h"
 
 namespace vantor::test {
 
-class TRadicalFormSide : public IBrokerOwner, public IDataModuleOwner {
-public:
-  QWidget* DialogOwner() override { return nullptr; }
-  qint64 WindowHandle() const override { return 1; }
-  QString Caption() const override { return QStringLiteral("委外验退"); }
-  const TCodeConverter* Converter() const override { return nullptr; }
-  int F2Phase() const override { return 0; }
-  void SetF2OpenParams(const QVariant&) override {}
-  QVariant F2ReturnValue() const override { return QVariant(); }
-  bool HasRight(int) const override { return false; }
-  int ProductKind() const override { return 1; }
-  quint8 EditState() const override { return State; }
-  quint8 State = 0;
-};
-
-class TScriptObject : public TDispatchObject {
-public:
-  using TDispatchObject::Method;
-  using TDispatchObject::Property;
-};
+using TRadicalFormSide = TTestFormSide;
 
 // The work centre: messages are "<kind><code>:" followed by "%s" so a test
 // sees which code was shown and with what; checks answer from Answers keyed

@@ -5,6 +5,7 @@
 
 #include "WorkCenterFixture.h"
 #include "data/Brokers.h"
+#include "data/TestFormSide.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/variant/Variants.h"
 #include "util/ScriptedDialogHost.h"
@@ -12,25 +13,10 @@
 using namespace vantor;
 using vantor::test::WorkCenterTest;
 
-namespace {
-
-class TFormSide : public IBrokerOwner {
-public:
-  QWidget* DialogOwner() override { return nullptr; }
-  qint64 WindowHandle() const override { return 0; }
-  QString Caption() const override { return QStringLiteral("委外验退"); }
-  const TCodeConverter* Converter() const override { return nullptr; }
-  int F2Phase() const override { return 0; }
-  void SetF2OpenParams(const QVariant&) override {}
-  QVariant F2ReturnValue() const override { return QVariant(); }
-  bool HasRight(int) const override { return false; }
-  int ProductKind() const override { return 1; }
-};
-
-}  // namespace
-
 TEST_F(WorkCenterTest, BrokerReachesEveryServiceItUses) {
-  TFormSide form;
+  vantor::test::TTestFormSide form;
+  form.Handle = 0;
+  form.Product = 1;
   TBrokers brokers(nullptr, &form);
   brokers.WorkCenter = VarFromDispatch(Manager(QStringLiteral("ADMIN")));
   brokers.UserID = QStringLiteral("ADMIN");

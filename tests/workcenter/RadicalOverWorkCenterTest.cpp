@@ -7,6 +7,7 @@
 #include "WorkCenterFixture.h"
 #include "data/Brokers.h"
 #include "data/RadicalCD.h"
+#include "data/TestFormSide.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/db/wwClientDataSet.h"
@@ -21,18 +22,13 @@ using vantor::test::WorkCenterTest;
 
 namespace {
 
-class TFormSide : public IBrokerOwner, public IDataModuleOwner {
-public:
-  QWidget* DialogOwner() override { return nullptr; }
-  qint64 WindowHandle() const override { return 0; }
-  QString Caption() const override { return QStringLiteral("委外验退"); }
-  const TCodeConverter* Converter() const override { return nullptr; }
-  int F2Phase() const override { return 0; }
-  void SetF2OpenParams(const QVariant&) override {}
-  QVariant F2ReturnValue() const override { return QVariant(); }
-  bool HasRight(int) const override { return true; }
-  int ProductKind() const override { return 1; }
-  quint8 EditState() const override { return 0; }
+// A form whose user holds every right.
+struct TFormSide : vantor::test::TTestFormSide {
+  TFormSide() {
+    AllRights = true;
+    Handle = 0;
+    Product = 1;
+  }
 };
 
 // The returns' data module as the levels above will build it: cdsMain on
