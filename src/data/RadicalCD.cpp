@@ -132,15 +132,15 @@ bool TdmRadical::ConnectServer() {
   QVariantList args{QVariant(QVariantList{Brokers->ProgramID, Brokers->UserID, Brokers->CompanyID,
                                           Brokers->DatabaseName, ConnectFlag, Brokers->ProgramFlag})};
   const int result = VarToDispatch(AppServer)->Invoke(QStringLiteral("Connect"), args, ByRefArg(0)).toInt();
-  // A refused login leaves the server without a session: asking it for its
-  // values or rows would only raise, so the refusal is answered at once.
-  if (result != 0) return false;
+  // The server values are asked for whatever Connect answered: a server
+  // that refused the login refuses them too, with the login's reason, and
+  // that exception is what the form shows the user.
   Brokers->ServerValues.SetLines(
       VarToStr(DispCall(AppServer, QStringLiteral("SvrData"))).split(QLatin1Char('\n')));
   ConnectLookupServer();
   OpenMainData();
   OpenNestedDataSets();
-  return true;
+  return result == 0;
 }
 
 bool TdmRadical::ConnectLookupServer() {

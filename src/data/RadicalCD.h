@@ -70,8 +70,9 @@ public:
   virtual void InitNewRecord() {}
   virtual void StampAuditFields(TDataSet* dataSet);
   virtual bool OpenMainData() { return false; }
-  // False when the server refused the login (nothing else is then asked of
-  // it); connection failures raise.
+  // True when the server accepted the login. A server that refused it
+  // refuses the values asked next with its reason, which raises, as do
+  // connection failures.
   virtual bool ConnectServer();
   virtual bool ConnectLookupServer();
   virtual bool ApplyDataSet(TClientDataSet* dataSet);

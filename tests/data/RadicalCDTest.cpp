@@ -92,11 +92,11 @@ struct THandshakeCase {
   const char* UserGroup;
 };
 
-TEST_F(RadicalTest, HandshakeSendsTheLoginAndTakesTheServerValuesOnlyWhenAccepted) {
+TEST_F(RadicalTest, HandshakeSendsTheLoginAndARefusalPropagatesFromTheServerValues) {
   const THandshakeCase cases[] = {
       {"accepted", 0, true, 1, "G01"},
-      {"refused login", 3, false, 0, ""},
-      {"refused for another user", -1, false, 0, ""},
+      {"refused login", 3, false, 1, ""},
+      {"refused for another user", -1, false, 1, ""},
   };
   for (const THandshakeCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -105,7 +105,11 @@ TEST_F(RadicalTest, HandshakeSendsTheLoginAndTakesTheServerValuesOnlyWhenAccepte
     TdmRadical dm(nullptr, &form_);
     dm.Brokers = &brokers_;
     brokers_.ServerValues.Clear();
-    EXPECT_EQ(dm.ConnectServer(), c.Expected);
+    // A refused login is told by the server's refusal of its values.
+    if (c.Expected)
+      EXPECT_TRUE(dm.ConnectServer());
+    else
+      EXPECT_THROW(dm.ConnectServer(), EOleError);
     EXPECT_EQ(classes.DataCreated, 1) << "in process for 127.0.0.1";
     EXPECT_TRUE(VarIsDispatch(dm.AppServer));
     EXPECT_TRUE(dm.MIDAS->Connected());

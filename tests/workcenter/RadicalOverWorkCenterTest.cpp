@@ -102,7 +102,12 @@ TEST_F(RadicalOverWorkCenter, HandshakeOpensTheReturnsInProcessAndARefusedLoginO
   stranger.CompanyID = stranger.DatabaseName = QStringLiteral("DEMO");
   stranger.ProgramID = QStringLiteral("RTNI01");
   refused.Brokers = &stranger;
-  EXPECT_FALSE(refused.ConnectServer());
+  try {
+    refused.ConnectServer();
+    ADD_FAILURE() << "a refused login must not connect";
+  } catch (const Exception& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("Connect answered"))) << e.Message().toStdString();
+  }
   EXPECT_EQ(stranger.ServerValues.Count(), 0);
   EXPECT_FALSE(refused.cdsMain->Active());
 }
