@@ -6,6 +6,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/os/Exceptions.h"
+#include "platform/os/SysUtils.h"
 #include "platform/variant/Variants.h"
 
 namespace vantor {
@@ -77,12 +78,6 @@ QStringList VoucherKeys(const QVariant& keys) {
   return out;
 }
 
-QString SqlLiteral(const QString& text) {
-  QString doubled = text;
-  doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
 QString VoucherColumns() {
   return QStringLiteral(
       "TJ001,TJ001C,SUPPLIER,TJ002,TJ003,TJ004,TJ005,TJ006,TJ007,TJ008,TJ009,TJ101C,TJ102C,"
@@ -109,8 +104,8 @@ QString VoucherQuery(const QStringList& keys) {
              "LEFT JOIN ZKMMA U ON U.MA001 = J.CREATOR "
              "LEFT JOIN ZKMMB C ON C.MB001 = J.COMPANY "
              "WHERE J.TJ002 = %2 AND J.TJ003 = %3 AND J.TJ004 = %4 AND J.TJ005 = %5")
-      .arg(select.join(QStringLiteral(", ")), SqlLiteral(keys[0]), SqlLiteral(keys[1]),
-           SqlLiteral(keys[2]), SqlLiteral(keys[3]));
+      .arg(select.join(QStringLiteral(", ")), QuotedStr(keys[0]), QuotedStr(keys[1]),
+           QuotedStr(keys[2]), QuotedStr(keys[3]));
 }
 
 std::optional<TReturnVoucher> VoucherFromAnswer(const QVariant& answer) {

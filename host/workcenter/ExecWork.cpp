@@ -7,6 +7,7 @@
 #include "entry/DLLBaseCtrller.h"
 #include "platform/os/AlertLog.h"
 #include "platform/os/Exceptions.h"
+#include "platform/os/SysUtils.h"
 #include "platform/variant/Variants.h"
 #include "workcenter/ModuleHost.h"
 #include "workcenter/SuiteLocator.h"
@@ -22,12 +23,6 @@ constexpr quint32 kAllHostRights = 0xFF;
 constexpr int kReportRequest = 6;
 // The mode of RunProgram's request.
 constexpr int kProgramMode = 2;
-
-QString SqlText(const QString& text) {
-  QString quoted = text;
-  quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
 
 QVariantList RowsOf(const QVariant& answer) {
   return VarIsArray(answer) ? answer.toList() : QVariantList();
@@ -76,7 +71,7 @@ bool TExecWork::CanRun(const TDispatchRef& service, const QString& user,
   // As the server decides for its own connections: an active user, and the
   // rights row of the user, else of the first of the user's groups (the
   // home group among them) by name.
-  const QString u = SqlText(user.trimmed()), p = SqlText(program.trimmed().toUpper());
+  const QString u = QuotedStr(user.trimmed()), p = QuotedStr(program.trimmed().toUpper());
   const QString sql =
       QStringLiteral(
           "SELECT MP001, MP003 FROM ADMMP WHERE MP002 = %2 AND "

@@ -4,6 +4,7 @@
 #include "workcenter/PickWinService.h"
 
 #include "platform/os/Exceptions.h"
+#include "platform/os/SysUtils.h"
 #include "platform/ui/DialogHost.h"
 #include "platform/variant/Variants.h"
 #include "workcenter/PickWinCalc.h"
@@ -39,11 +40,6 @@ QVariant RowsAnswer(const QList<QVariantList>& rows) {
   for (const QVariantList& r : rows)
     out.append(QVariant(r));
   return out;
-}
-
-QString Quoted(const QString& s) {
-  return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) +
-         QLatin1Char('\'');
 }
 
 }  // namespace
@@ -140,7 +136,7 @@ QList<TPhrase> TPickWinService::Phrases(const QString& user, const QString& comp
   const QString query = QStringLiteral(
                             "SELECT PH001, PH003 FROM CMSPH WHERE PH001 = '' OR PH001 = %1 "
                             "ORDER BY CASE WHEN PH001 = '' THEN 1 ELSE 0 END, PH002")
-                            .arg(Quoted(who));
+                            .arg(QuotedStr(who));
   QVariantList args{
       QStringLiteral("SimpleSql"),
       QVariantList{query, QStringLiteral("PH001,PH003"), login.Database, QStringLiteral("N")},

@@ -9,6 +9,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/os/AlertLog.h"
 #include "platform/os/Exceptions.h"
+#include "platform/os/SysUtils.h"
 #include "platform/variant/Variants.h"
 
 #include <QApplication>
@@ -45,12 +46,6 @@ QVariant FirstRow(const QVariant& answer) {
 }
 
 }  // namespace
-
-QString QuotedSql(const QString& value) {
-  QString doubled = value;
-  doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
 
 TBrokers::TBrokers(QObject* owner, IBrokerOwner* form) : QObject(owner), form_(form) {
   setObjectName(QStringLiteral("Brokers"));
@@ -290,7 +285,7 @@ int TBrokers::GetMaxRecord() const {
 
 QString TBrokers::GetProgramName2(const QString& programId) {
   const QString columns = QStringLiteral("MB002,MB011,MB012,MB013");
-  const QString query = QStringLiteral("SELECT MB002,MB011,MB012,MB013 FROM ADMMB WHERE MB001=") + QuotedSql(programId);
+  const QString query = QStringLiteral("SELECT MB002,MB011,MB012,MB013 FROM ADMMB WHERE MB001=") + QuotedStr(programId);
   try {
     const QVariant answer =
         GetCounter(QStringLiteral("SimpleSQL"), QVariantList{query, columns, DatabaseName, QStringLiteral("N")});

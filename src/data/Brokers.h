@@ -120,8 +120,4 @@ private:
   QString attachError_;
 };
 
-// Single quotes doubled and the text quoted, for the few SQL texts the
-// program builds from a value.
-QString QuotedSql(const QString& value);
-
 }  // namespace vantor

@@ -10,6 +10,7 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/db/FormatFloat.h"
 #include "platform/os/Exceptions.h"
+#include "platform/os/SysUtils.h"
 #include "platform/ui/DialogHost.h"
 #include "platform/variant/Variants.h"
 #include "support/LibStrs.h"
@@ -29,9 +30,9 @@ QString ConditionValue(TField* f) {
     case ftFloat: case ftCurrency: case ftBCD:
       return FloatToStrGeneral(f->AsFloat());
     case ftDate: case ftDateTime:
-      return QuotedSql(f->IsNull() ? QString() : DateTimeToDate(f->AsDateTime()).toString(QStringLiteral("yyyyMMdd")));
+      return QuotedStr(f->IsNull() ? QString() : DateTimeToDate(f->AsDateTime()).toString(QStringLiteral("yyyyMMdd")));
     default:
-      return QuotedSql(f->AsString());
+      return QuotedStr(f->AsString());
   }
 }
 

@@ -144,4 +144,10 @@ QString ChangeFileExt(const QString& fileName, const QString& extension) {
   return fileName.left(end) + extension;
 }
 
+QString QuotedStr(const QString& text) {
+  QString quoted = text;
+  quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+  return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
 }  // namespace vantor

@@ -53,6 +53,10 @@ bool FreeLibrary(HMODULE module);
 // address; "" when the address lies in no loaded module.
 QString ModuleFileNameOf(const void* addressInsideModule);
 
+// The text in single quotes with every single quote doubled: a value made
+// safe to stand as a literal in SQL text.
+QString QuotedStr(const QString& text);
+
 // True for an existing file that is not a directory.
 bool FileExists(const QString& fileName);
 bool DirectoryExists(const QString& directory);

@@ -155,3 +155,16 @@ TEST(ModuleTest, LoadLibraryResolvesAndReportsErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuotedStrTest, QuotesAndDoublesEveryQuote) {
+  const struct {
+    const char* Text;
+    const char* Quoted;
+  } cases[] = {{"", "''"}, {"RTNI01", "'RTNI01'"}, {"O'NEIL", "'O''NEIL'"}, {"''", "''''''"}, {"委外'验退", "'委外''验退'"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(QuotedStr(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Quoted)) << c.Text;
+}
+
+}  // namespace
