@@ -120,7 +120,7 @@ INSERT INTO ADMCK (CK001, CK002, CK006, CK004, CK005, CK003) VALUES
  'SELECT NCONDITION, CREATE_DATE FROM DOCUS WHERE NCONDITION = ?1 AND CREATOR = ?2 AND PROGRAMME = ?3'),
 ('MOCTJ', '01', 4, 'TJ001,TJ006,TJ008', '验退单',
  'SELECT TJ001, TJ006, TJ008 FROM MOCTJ WHERE TJ002 = ?1 AND TJ003 = ?2 AND TJ004 = ?3 AND TJ005 = ?4'),
--- A receipt line by [return date, type, number, line]: name, specification,
+-- A receipt line by [return date, type, number, line]: name, dimensions text,
 -- supplier, quantity, unit, returned, item, returned packages, package
 -- unit, package quantity, fixed weight, lot, date, and what remains for a
 -- return of that date (other returns dated up to it deducted).
@@ -131,7 +131,7 @@ INSERT INTO ADMCK (CK001, CK002, CK006, CK004, CK005, CK003) VALUES
   MOCTI.TI009 - COALESCE((SELECT SUM(R.TJ008) FROM MOCTJ R WHERE R.TJ009 = ''1'' AND R.TJ002 = MOCTI.TI001 AND R.TJ003 = MOCTI.TI002 AND R.TJ004 = MOCTI.TI003 AND R.TJ005 <= ?1 AND R.TJ005 <> ?1), 0)
   FROM MOCTI LEFT JOIN INVMB ON INVMB.MB001 = MOCTI.TI004
   WHERE MOCTI.TI001 = ?2 AND MOCTI.TI002 = ?3 AND MOCTI.TI003 = ?4'),
--- An arrival line by the same key: name, specification, supplier, unit,
+-- An arrival line by the same key: name, dimensions text, supplier, unit,
 -- quantity, available, item, available packages, package unit, package
 -- quantity, fixed weight, date, available, available packages.
 ('MOCCD', '02', 4,
@@ -256,7 +256,7 @@ INSERT INTO ADMBL (BL001, BL002, BL003, BL004, BL005) VALUES
 ('DEMO', 'LIN', 'PURMA', 'S0001', 'S0100');
 
 -- ------------------------------------------------------ form customisation
--- The demo company's return form: the specification field hidden, the
+-- The demo company's return form: the item dimensions field hidden, the
 -- supplier called by the company's own word, a reason required for every
 -- return, the source kind starting at receipts, and the browse grid led by
 -- the date and the supplier.
