@@ -8,6 +8,7 @@
 
 #include "AppServerFixture.h"
 #include "appserver/Nexsrv01S.h"
+#include "TcpSession.h"
 #include "appserver/ServerAuthority.h"
 #include "platform/os/Exceptions.h"
 #include "platform/remote/SessionLogin.h"
@@ -110,19 +111,8 @@ TEST_P(ServerTest, AFailedConnectEndsTheSessionBefore) {
 }
 
 TEST_P(ServerTest, OverTcpTheRefusalReachesTheClient) {
-  TSocketServer daemon;
-  daemon.SetConfig({TServerLimits(), std::make_shared<TServerAuthority>(
-                                         TServerAuthority::LoadOrCreateKey(DataDir() + QStringLiteral("/session.key")))});
-  daemon.Listen(QHostAddress(QHostAddress::LocalHost), 0);
-  SetProcessCredential(TSocketConnection::LogIn(QStringLiteral("127.0.0.1"), daemon.Port(), QStringLiteral("ZHANGW"),
-                                                QStringLiteral("C01"), QStringLiteral("FIX"), QStringLiteral("demo")));
-  const auto forget = qScopeGuard([] { SetProcessCredential(QString()); });
-  TSocketConnection conn;
-  conn.SetAddress(QStringLiteral("127.0.0.1"));
-  conn.SetPort(daemon.Port());
-  conn.SetServerName(QStringLiteral("Nexsrv01S.Class1"));
-  conn.Open();
-  const QVariant server = conn.AppServer();
+  TTcpSession tcp(DataDir(), QStringLiteral("ZHANGW"));
+  const QVariant server = tcp.Server();
   const auto refusal = [&](const char* member, const QVariantList& args) {
     try {
       DispCall(server, QLatin1String(member), args);
@@ -139,8 +129,8 @@ TEST_P(ServerTest, OverTcpTheRefusalReachesTheClient) {
   EXPECT_TRUE(refusal("SvrData", {}).contains(QStringLiteral("Connect answered %1").arg(int(crNotThisConnectionsLogin))));
   EXPECT_EQ(DispCall(server, QStringLiteral("Connect"), {QVariant(Login("RTNI01", "ZHANGW", "C01", "FIX"))}).toInt(), 0);
   EXPECT_EQ(refusal("AS_GetRecords", get), QString());
-  conn.Close();
-  daemon.Stop();
+  tcp.Connection().Close();
+  tcp.Daemon().Stop();
 }
 
 }  // namespace vantor::test

@@ -10,6 +10,7 @@
 #include "appserver/AppDatabase.h"
 #include "appserver/Nexsrv01S.h"
 #include "appserver/PickWinS.h"
+#include "TcpSession.h"
 #include "appserver/ServerAuthority.h"
 #include "platform/provider/SqlBackend.h"
 #include "platform/os/Exceptions.h"
@@ -161,19 +162,8 @@ TEST_P(ServerTest, LookupProviderServesTheCatalogueLookups) {
 }
 
 TEST_P(ServerTest, MalformedCallsOverTcpGetClearErrorsAndTheServerKeepsServing) {
-  TSocketServer daemon;
-  daemon.SetConfig({TServerLimits(), std::make_shared<TServerAuthority>(
-                                         TServerAuthority::LoadOrCreateKey(DataDir() + QStringLiteral("/session.key")))});
-  daemon.Listen(QHostAddress(QHostAddress::LocalHost), 0);
-  SetProcessCredential(TSocketConnection::LogIn(QStringLiteral("127.0.0.1"), daemon.Port(), QStringLiteral("ADMIN"),
-                                                QStringLiteral("C01"), QStringLiteral("FIX"), QStringLiteral("demo")));
-  const auto forget = qScopeGuard([] { SetProcessCredential(QString()); });
-  TSocketConnection conn;
-  conn.SetAddress(QStringLiteral("127.0.0.1"));
-  conn.SetPort(daemon.Port());
-  conn.SetServerName(QStringLiteral("Nexsrv01S.Class1"));
-  conn.Open();
-  const QVariant server = conn.AppServer();
+  TTcpSession tcp(DataDir(), QStringLiteral("ADMIN"));
+  const QVariant server = tcp.Server();
   const QVariant login = QVariantList{QStringLiteral("RTNI01"), QStringLiteral("ADMIN"), QStringLiteral("C01"), QStringLiteral("FIX"), true, false};
   EXPECT_EQ(DispCall(server, QStringLiteral("Connect"), {login}).toInt(), 0);
   const struct { const char* Member; QVariantList Args; const char* Message; } cases[] = {
@@ -198,8 +188,8 @@ TEST_P(ServerTest, MalformedCallsOverTcpGetClearErrorsAndTheServerKeepsServing) 
   EXPECT_EQ(DispCall(server, QStringLiteral("AS_DataRequest"), {QStringLiteral("pvdMain"), QVariantList{QString(), QString()}}), QVariant());
   const TDataPacket p = PacketFromVariant(DispCall(server, QStringLiteral("AS_GetRecords"), {QStringLiteral("pvdMain"), -1, 1}));
   EXPECT_EQ(p.Rows.size(), 2);
-  conn.Close();
-  daemon.Stop();
+  tcp.Connection().Close();
+  tcp.Daemon().Stop();
 }
 
 }  // namespace vantor::test

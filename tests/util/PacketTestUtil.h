@@ -1,5 +1,5 @@
 // Small pieces the tests of packets share: a field definition in one call,
-// and a table of inputs a reader must refuse with a given message.
+// the comparison of field definitions, and a table of inputs a reader must refuse with a given message.
 #pragma once
 
 #include <QString>
@@ -11,6 +11,10 @@
 namespace vantor::test {
 
 TPacketFieldDef Field(const QString& name, TFieldType type, int size = 0);
+
+// Fails unless both lists define the same fields, nested ones included
+// (names, types, sizes, attributes and detail links).
+void ExpectSameFields(const QList<TPacketFieldDef>& a, const QList<TPacketFieldDef>& b);
 
 // An input a reader must refuse with EDatabaseError, and words its message
 // must hold.

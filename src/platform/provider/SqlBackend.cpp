@@ -85,6 +85,14 @@ bool HoldsText(TFieldType t) {
 }
 bool HoldsReal(TFieldType t) { return t == ftFloat || t == ftCurrency || t == ftBCD; }
 
+// A text for a text column, a finite number for a real one: what the
+// column stores and what the driver gives back, so no conversion is needed.
+bool IsStoredForm(const QVariant& v, TFieldType type) {
+  if (v.typeId() == QMetaType::QString) return HoldsText(type);
+  if (v.typeId() == QMetaType::Double) return HoldsReal(type) && std::isfinite(Held<double>(v));
+  return false;
+}
+
 qint64 ToInteger(const QVariant& v, qint64 min, qint64 max) {
   bool ok = false;
   qint64 n = 0;
@@ -463,18 +471,8 @@ QVariant TSqlBackend::ToSql(const QVariant& v, TFieldType type) const {
   // A value already of the kind its column stores is bound as it is: the
   // conversions below would give it back unchanged (every row of a batch
   // passes here, most of them with such values).
-  switch (v.typeId()) {
-    case QMetaType::QString:
-      if (HoldsText(type)) return v;
-      break;
-    case QMetaType::Double:
-      if (HoldsReal(type) && std::isfinite(Held<double>(v))) return v;
-      break;
-    case QMetaType::Int:
-      if (type == ftInteger || type == ftAutoInc) return v;
-      break;
-    default: break;
-  }
+  if (IsStoredForm(v, type)) return v;
+  if (v.typeId() == QMetaType::Int && (type == ftInteger || type == ftAutoInc)) return v;
   if (VarIsBlank(v)) return QVariant();
   if (VarIsArray(v)) NotFit(v, QStringLiteral("a single value"));
   switch (type) {
@@ -498,21 +496,11 @@ QVariant TSqlBackend::FromSql(const QVariant& v, TFieldType type) const {
   if (!v.isValid() || v.isNull()) return Null();
   // What the drivers give most cells as, already the value the field takes
   // (every cell of a fetch passes here).
-  switch (v.typeId()) {
-    case QMetaType::QString:
-      if (HoldsText(type)) return v;
-      break;
-    case QMetaType::Double:
-      if (HoldsReal(type) && std::isfinite(Held<double>(v))) return v;
-      break;
-    case QMetaType::LongLong:
-      if (type == ftSmallint || type == ftWord || type == ftInteger || type == ftAutoInc) {
-        const qint64 n = Held<qlonglong>(v);
-        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
-          return int(n);
-      }
-      break;
-    default: break;
+  if (IsStoredForm(v, type)) return v;
+  if (v.typeId() == QMetaType::LongLong &&
+      (type == ftSmallint || type == ftWord || type == ftInteger || type == ftAutoInc)) {
+    const qint64 n = Held<qlonglong>(v);
+    if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) return int(n);
   }
   switch (type) {
     case ftSmallint: case ftWord: case ftInteger: case ftAutoInc:

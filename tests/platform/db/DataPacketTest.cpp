@@ -21,6 +21,7 @@ QVariant ThroughWire(const QVariant& v) {
   return CborToVariant(QCborValue::fromCbor(VariantToCbor(v).toCbor()));
 }
 
+using test::ExpectSameFields;
 using test::Field;
 
 QList<TPacketFieldDef> SampleFields() {
@@ -33,21 +34,6 @@ QList<TPacketFieldDef> SampleFields() {
   TPacketFieldDef lines = Field(QStringLiteral("LINES"), ftDataSet);
   lines.Children = {Field(QStringLiteral("ITEM"), ftString, 20), Field(QStringLiteral("QTY"), ftFloat)};
   return {code, amount, Field(QStringLiteral("PHOTO"), ftBlob), lines};
-}
-
-void ExpectSameFields(const QList<TPacketFieldDef>& a, const QList<TPacketFieldDef>& b) {
-  ASSERT_EQ(a.size(), b.size());
-  for (qsizetype i = 0; i < a.size(); ++i) {
-    SCOPED_TRACE(a[i].Name.toStdString());
-    EXPECT_EQ(a[i].Name, b[i].Name);
-    EXPECT_EQ(a[i].DataType, b[i].DataType);
-    EXPECT_EQ(a[i].Size, b[i].Size);
-    EXPECT_EQ(a[i].Precision, b[i].Precision);
-    EXPECT_EQ(a[i].Required, b[i].Required);
-    EXPECT_EQ(a[i].ReadOnly, b[i].ReadOnly);
-    EXPECT_EQ(a[i].InKey, b[i].InKey);
-    ExpectSameFields(a[i].Children, b[i].Children);
-  }
 }
 
 // Field definitions in variant form, for building bad input by hand.
