@@ -2,8 +2,10 @@
 // assignment takes, and reading the stored value in the other types' forms.
 #include "platform/db/Field.h"
 
+#include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DateTimeText.h"
+#include "platform/db/EditMask.h"
 #include "platform/db/FormatFloat.h"
 #include "platform/os/Exceptions.h"
 
@@ -248,11 +250,31 @@ QString TField::DisplayText() const {
   return VarIsBlank(v) ? QString() : FormatText(v, true);
 }
 
+namespace {
+
+// A client dataset that validates with masks takes a text only when it fits
+// the field's edit mask, and keeps it in the mask's form (without the
+// literals when the mask says so) before any handler sees it.
+QString TextThroughMask(const TField* f, const QString& s) {
+  if (f->EditMask().isEmpty()) return s;
+  const auto* cds = qobject_cast<const TClientDataSet*>(f->DataSet());
+  if (!cds || !cds->ValidateWithMask()) return s;
+  QString kept;
+  QString problem;
+  if (!TEditMask::Compiled(f->EditMask())->Format(s, &kept, &problem))
+    throw EDBEditError(QStringLiteral("Invalid input value '%1' for field '%2' (edit mask \"%3\"): %4")
+                           .arg(s, f->DisplayName(), f->EditMask().section(QLatin1Char(';'), 0, 0), problem));
+  return kept;
+}
+
+}  // namespace
+
 void TField::SetText(const QString& s) {
+  const QString text = TextThroughMask(this, s);
   if (OnSetText.Assigned())
-    OnSetText(this, s);
+    OnSetText(this, text);
   else
-    SetAsString(s);
+    SetAsString(text);
 }
 
 void TField::FocusControl() {

@@ -28,6 +28,7 @@ const QHash<QString, TRaiser>& RaiserTable() {
       {QStringLiteral("EConvertError"), RaiserOf<EConvertError>()},
       {QStringLiteral("EDatabaseError"), RaiserOf<EDatabaseError>()},
       {QStringLiteral("EReconcileError"), RaiserOf<EReconcileError>()},
+      {QStringLiteral("EDBEditError"), RaiserOf<EDBEditError>()},
       {QStringLiteral("ESocketConnectionError"), RaiserOf<ESocketConnectionError>()},
       {QStringLiteral("EInOutError"), RaiserOf<EInOutError>()},
       {QStringLiteral("EListError"), RaiserOf<EListError>()},

@@ -41,6 +41,8 @@ VANTOR_EXCEPTION(EVariantError, Exception)
 VANTOR_EXCEPTION(EConvertError, Exception)
 VANTOR_EXCEPTION(EDatabaseError, Exception)
 VANTOR_EXCEPTION(EReconcileError, EDatabaseError)
+// A text that does not fit a field's edit mask.
+VANTOR_EXCEPTION(EDBEditError, EDatabaseError)
 VANTOR_EXCEPTION(ESocketConnectionError, Exception)
 
 // A failed file or stream operation; ErrorCode is the system's error number
