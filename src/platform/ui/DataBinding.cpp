@@ -3,8 +3,10 @@
 #include "platform/ui/DataBinding.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/EditMask.h"
 #include "platform/db/Field.h"
 #include "platform/os/Exceptions.h"
+#include "platform/ui/EventGuard.h"
 
 #include <QDebug>
 
@@ -57,6 +59,20 @@ TDataBinder::~TDataBinder() {
   for (const TBinding& b : bindings_) b.Widget->binder_ = nullptr;
   bindings_.clear();
   link_->SetDataSource(nullptr);
+}
+
+TDataBinder* TDataBinder::Of(TDataSource* source) {
+  if (!source) return nullptr;
+  if (auto* binder = source->findChild<TDataBinder*>(QString(), Qt::FindDirectChildrenOnly)) return binder;
+  auto* binder = new TDataBinder(source, source);
+  binder->SetErrorHandler([](const Exception& e) {
+    try {
+      e.Raise();
+    } catch (...) {
+      ShowException(std::current_exception());
+    }
+  });
+  return binder;
 }
 
 TDataSource* TDataBinder::DataSource() const { return link_->DataSource(); }
@@ -113,7 +129,9 @@ void TDataBinder::Fill(const TBinding& b) {
   TField* f = FieldOf(b.Widget);
   const bool savedFilling = filling_;
   filling_ = true;
-  // Before the text: a smaller limit left from another field would cut it.
+  // Before the text: a mask or a smaller limit left from another field
+  // would reshape or cut it. The mask first, as setting one resets the limit.
+  b.Widget->SetDataEditMask(f ? f->EditMask() : QString());
   b.Widget->SetDataMaxLength(TextLimit(f));
   if (!f) {
     b.Widget->ShowFieldValue(Null(), QString());
@@ -209,6 +227,24 @@ void TDBLineEdit::SetDataMaxLength(int chars) {
   setMaxLength(chars > 0 ? qMin(chars, kUnlimited) : kUnlimited);
 }
 
+void TDBLineEdit::SetDataEditMask(const QString& editMask) {
+  if (editMask == dataMask_) return;
+  dataMask_ = editMask;
+  if (editMask.isEmpty()) {
+    setInputMask(QString());
+    return;
+  }
+  const auto mask = TEditMask::Compiled(editMask);
+  maskBlank_ = mask->BlankChar();
+  setInputMask(mask->QtInputMask());
+}
+
+QString TDBLineEdit::MaskedText() const {
+  QString shown = displayText();
+  if (maskBlank_ != QLatin1Char(' ')) shown.replace(maskBlank_, QLatin1Char(' '));
+  return shown;
+}
+
 void TDBLineEdit::ShowFieldValue(const QVariant& value, const QString& text) {
   showsNull_ = VarIsBlank(value);
   userModified_ = false;
@@ -216,7 +252,12 @@ void TDBLineEdit::ShowFieldValue(const QVariant& value, const QString& text) {
   setModified(false);
 }
 
-QVariant TDBLineEdit::EnteredValue() const { return showsNull_ ? Null() : QVariant(text()); }
+QVariant TDBLineEdit::EnteredValue() const {
+  if (showsNull_) return Null();
+  // A masked edit's text() drops the empty positions and so shifts what
+  // follows them; the field needs every position in place.
+  return Masked() ? MaskedText() : text();
+}
 
 void TDBLineEdit::UserEdited() {
   showsNull_ = false;
@@ -224,13 +265,12 @@ void TDBLineEdit::UserEdited() {
   userModified_ = true;
   if (first) {
     // Entering edit state refills the widget: keep what was typed.
-    const QString typed = text();
+    const QString typed = Masked() ? displayText() : text();
     const int cursor = cursorPosition();
     NotifyEditing();
-    if (text() != typed) {
-      setText(typed);
-      setCursorPosition(cursor);
-    }
+    if ((Masked() ? displayText() : text()) != typed) setText(typed);
+    // Even the same text put back moves the cursor to the end.
+    setCursorPosition(cursor);
     showsNull_ = false;
     userModified_ = true;
   }

@@ -41,6 +41,9 @@ public:
   // The most characters the bound field keeps (0: no limit). A widget that
   // takes typing stops it there, so that nothing typed is cut away unseen.
   virtual void SetDataMaxLength(int chars) {}
+  // The bound field's edit mask (empty: none). A widget that takes typing
+  // shapes it by the mask, so what is typed already fits.
+  virtual void SetDataEditMask(const QString& editMask) {}
 
   // The binder that fills this widget, set by TDataBinder::Bind.
   TDataBinder* Binder() const { return binder_; }
@@ -61,6 +64,11 @@ class TDataBinder : public QObject {
 public:
   explicit TDataBinder(TDataSource* source, QObject* parent = nullptr);
   ~TDataBinder() override;
+
+  // The binder of a data source for widgets that name their source
+  // themselves: the binder that is a child of the source, made on first
+  // use. Its refused entries are shown in an error box.
+  static TDataBinder* Of(TDataSource* source);
 
   TDataSource* DataSource() const;
   void Bind(TDataAwareWidget* widget, const QString& fieldName);
@@ -98,7 +106,9 @@ private:
 
 // A line edit bound to a field: shows the field's text, and typing then
 // leaving the edit (or Enter) assigns the text to the field. A text field's
-// Size caps what can be typed.
+// Size caps what can be typed; a field's edit mask becomes the edit's input
+// mask, and the field then receives the whole masked text (every position,
+// an empty one as a blank), as the mask's check expects it.
 class TDBLineEdit : public QLineEdit, public TDataAwareWidget {
   Q_OBJECT
 public:
@@ -109,12 +119,18 @@ public:
   bool UserModified() const override { return userModified_; }
   void SetDataReadOnly(bool readOnly) override { setReadOnly(readOnly); }
   void SetDataMaxLength(int chars) override;
+  void SetDataEditMask(const QString& editMask) override;
   // The edit shows an empty field that the user has not touched.
   bool ShowsNull() const { return showsNull_; }
 
 private:
   void UserEdited();
   void EditingDone();
+  // The text with every position of the mask, blanks as spaces.
+  QString MaskedText() const;
+  bool Masked() const { return !inputMask().isEmpty(); }
+  QString dataMask_;
+  QChar maskBlank_;
   bool showsNull_ = true;
   bool userModified_ = false;
 };
