@@ -22,9 +22,12 @@ class TDataSource;
 
 enum TCurrencyDigitType { cdtPrice, cdtMoney, cdtUnitCost, cdtCostsAmount };
 
-// The decimal counts of one currency (columns MF003..MF006 of CMSMF).
+// The decimal counts of one currency (columns MF003..MF006 of CMSMF). A
+// code the server does not know is kept as a setting without Found, so it
+// is asked for once; it gives no decimals rule (-1), never 0.
 struct TCurrencySetting {
   QString Code;
+  bool Found = false;
   int Price = 0;
   int Money = 0;
   int UnitCost = 0;
@@ -142,6 +145,14 @@ protected:
   int CurrencyRuleDecimals(const QString& fieldName);
   QString ServerValue(const QString& name) const;
   QString SysParam(const QString& name) const;
+  // A dataset component by name: the module's, else the form's.
+  TDataSet* FindDataSetComponent(const QString& name) const;
+  // A field component by name among the module's datasets.
+  TField* FindFieldComponent(const QString& name) const;
+  // The display format of a number with decimals (-1: none) and options.
+  static QString NumberDisplayFormat(int decimals, bool thousand, bool autoZero);
+  // LimitNumber for a field whose label the messages name.
+  double LimitFieldNumber(const QString& fieldName, const QString& label, int decimals, bool report, double value);
 };
 
 }  // namespace vantor

@@ -110,6 +110,32 @@ bool ApplyWithFlags(TClientDataSet* dataSet) {
   }
 }
 
+bool ReopenKeepingRows(TClientDataSet* dataSet, const QVariant& request, QString& refusal) {
+  refusal.clear();
+  if (!dataSet) return false;
+  try {
+    TClientDataSet probe;
+    probe.SetProviderName(dataSet->ProviderName());
+    probe.SetAppServer(dataSet->AppServer());
+    probe.SetPacketRecords(1);
+    probe.DataRequest(request);
+    probe.Open();
+    probe.Close();
+  } catch (const EAbort&) {
+    throw;
+  } catch (const Exception& e) {
+    refusal = e.Message();
+    return false;
+  } catch (const std::exception& e) {
+    refusal = QString::fromUtf8(e.what());
+    return false;
+  }
+  dataSet->Close();
+  dataSet->DataRequest(request);
+  dataSet->Open();
+  return true;
+}
+
 void LogReconcileError(const QString& logName, const QString& prefix, const TReconcileError& error) {
   WriteAlertLog(logName, prefix + QStringLiteral("Context :") + error.Context, QStringLiteral("D"));
   WriteAlertLog(logName, prefix + QStringLiteral("PreviousError :") + QString::number(error.ErrorCode),

@@ -38,6 +38,13 @@ void NormalizeFlags(TDataSet* dataSet, bool deep = true);
 // written to the alert log under "Class knlRadical-311" and raised again.
 bool ApplyWithFlags(TClientDataSet* dataSet);
 
+// Sends the request to the dataset's provider and opens the dataset again.
+// The request is tried on a dataset of its own first: when the server
+// refuses it, the answer is false with the server's message in refusal and
+// the rows already fetched stay as they were. A failure of the reopen
+// itself raises; the silent abort passes through.
+bool ReopenKeepingRows(TClientDataSet* dataSet, const QVariant& request, QString& refusal);
+
 // Writes a refused row to the alert log under the name given (the program
 // ID): the context and the previous error, each line led by prefix.
 void LogReconcileError(const QString& logName, const QString& prefix, const TReconcileError& error);

@@ -158,30 +158,11 @@ void TdmRadical::BuildKeyWhere(TDataSet* dataSet, const QString& fieldList, QStr
 
 bool TdmRadical::ReopenWithCondition(TClientDataSet* dataSet, const QString& condition, const QString& extra) {
   if (!dataSet) return false;
-  const QVariant request = QVariantList{condition, extra};
-  // The condition is tried on a dataset of its own first: when the server
-  // refuses it, the rows the user is looking at are still there.
-  try {
-    TClientDataSet probe;
-    probe.SetProviderName(dataSet->ProviderName());
-    probe.SetAppServer(dataSet->AppServer());
-    probe.SetPacketRecords(1);
-    probe.DataRequest(request);
-    probe.Open();
-    probe.Close();
-  } catch (const EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    const QString text = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).Message()
-                                                            : QString::fromUtf8(e.what());
-    WriteAlertLog(QStringLiteral("Class RadicalCD-182"), text, QStringLiteral("D"));
-    Message(QStringLiteral("E"), QStringLiteral("000032"), {DBToUI(text)});
-    return false;
-  }
-  dataSet->Close();
-  dataSet->DataRequest(request);
-  dataSet->Open();
-  return true;
+  QString refusal;
+  if (ReopenKeepingRows(dataSet, QVariantList{condition, extra}, refusal)) return true;
+  WriteAlertLog(QStringLiteral("Class RadicalCD-182"), refusal, QStringLiteral("D"));
+  Message(QStringLiteral("E"), QStringLiteral("000032"), {DBToUI(refusal)});
+  return false;
 }
 
 void TdmRadical::ReportReconcileError(const TReconcileError& error) {
