@@ -193,14 +193,17 @@ void TdmBase::SetDetailSelect(const QString& sql) {
   DetailSelectList = ColumnsAfterFirst(from < 0 ? sql : sql.left(from));
   DetailJoins.clear();
   if (from < 0) return;
+  // Joins stand between FROM and WHERE: a LEFT( or RIGHT( in the condition
+  // is a function, not a join.
+  const qsizetype where = FindKeyword(sql, QStringLiteral("WHERE"), from + 4, true);
+  const qsizetype end = where < 0 ? sql.size() : where;
   qsizetype join = -1;
   for (const char* word : {"LEFT", "RIGHT", "INNER"}) {
     const qsizetype at = FindKeyword(sql, QLatin1String(word), from + 4, false);
-    if (at >= 0 && (join < 0 || at < join)) join = at;
+    if (at >= 0 && at < end && (join < 0 || at < join)) join = at;
   }
   if (join < 0) return;
-  const qsizetype where = FindKeyword(sql, QStringLiteral("WHERE"), join, true);
-  DetailJoins = QLatin1Char(' ') + sql.mid(join, where < 0 ? -1 : where - join).trimmed();
+  DetailJoins = QLatin1Char(' ') + sql.mid(join, end - join).trimmed();
 }
 
 void TdmBase::LoadNumberDefs(const QString& tableName) {

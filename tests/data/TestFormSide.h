@@ -9,6 +9,7 @@
 #include "data/BrokerOwner.h"
 #include "data/DataModuleOwner.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/os/Exceptions.h"
 
 namespace vantor::test {
 
@@ -25,6 +26,14 @@ public:
   int ProductKind() const override { return Product; }
   void AfterMessage() override { ++Messages; }
   quint8 EditState() const override { return State; }
+  bool CheckRequired(TDataSet* /*dataSet*/) override {
+    ++RequiredChecks;
+    return RequiredAnswer;
+  }
+  void AfterScrollRights(TDataSet* /*dataSet*/) override {
+    ++ScrollRightsCalls;
+    if (ScrollRightsFail) throw EDatabaseError(QStringLiteral("rights unavailable"));
+  }
 
   qint64 Handle = 4711;
   int Phase = 0;
@@ -34,6 +43,10 @@ public:
   int Product = 2;
   int Messages = 0;
   quint8 State = 0;
+  bool RequiredAnswer = true;
+  int RequiredChecks = 0;
+  bool ScrollRightsFail = false;
+  int ScrollRightsCalls = 0;
 };
 
 // An automation object whose members a test writes.
