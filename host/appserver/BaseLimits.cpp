@@ -10,12 +10,23 @@ namespace vantor {
 
 namespace {
 
-// "?, ?, ?" for n values.
-QString Marks(qsizetype n) {
+// "?, ?, ?" for n values; numbered "?4, ?5, ?6" from first on when first > 0.
+QString Marks(qsizetype n, int first = 0) {
   QStringList marks;
   for (qsizetype i = 0; i < n; ++i)
-    marks.append(QStringLiteral("?"));
+    marks.append(first > 0 ? QStringLiteral("?%1").arg(first + i) : QStringLiteral("?"));
   return marks.join(QStringLiteral(", "));
+}
+
+// The test that a code lies in one of the holders' ranges; first as Marks.
+QString RangeTest(const QString& code, qsizetype holders, bool postgres, int first) {
+  const auto mark = [first](int i) {
+    return first > 0 ? QStringLiteral("?%1").arg(first + i) : QStringLiteral("?");
+  };
+  return QStringLiteral("EXISTS (SELECT 1 FROM ADMBL WHERE BL001 = %1 AND BL003 = %2 AND "
+                        "BL002 IN (%3) AND %4 BETWEEN BL004 AND BL005)")
+      .arg(mark(0), mark(1), Marks(holders, first > 0 ? first + 2 : 0),
+           code + (postgres ? QStringLiteral(" COLLATE \"C\"") : QString()));
 }
 
 bool HasRanges(TCompanyDb& db, const QString& company, const QString& holder,
@@ -62,6 +73,17 @@ TBaseLimits TBaseLimits::Load(TCompanyDb& db, const QString& company, const QStr
   return l;
 }
 
+TBaseLimits TBaseLimits::OfBaseTable(TCompanyDb& db, const QString& company,
+                                     const QString& base, const QString& user,
+                                     const QStringList& groups) {
+  TBaseLimits l;
+  l.company_ = company;
+  l.table_ = base.trimmed().toUpper();
+  const QStringList holders = HoldersOf(db, company, user, groups, l.table_);
+  if (!holders.isEmpty()) l.limits_.append(TBaseLimit{QString(), l.table_, l.table_, holders});
+  return l;
+}
+
 // A NULL code lies in no range, so a row without one is not sent. PostgreSQL
 // compares by character codes, as SQLite does, whatever the database's
 // collation: codes such as "A-1" and "A1" must sort alike on both.
@@ -69,16 +91,20 @@ QString TBaseLimits::Condition(const QString& alias, bool postgres,
                                QVariantList& params) const {
   QStringList parts;
   for (const TBaseLimit& l : limits_) {
-    const QString column =
-        alias + QLatin1Char('.') + l.Column + (postgres ? QStringLiteral(" COLLATE \"C\"") : QString());
-    parts.append(QStringLiteral("EXISTS (SELECT 1 FROM ADMBL WHERE BL001 = ? AND BL003 = ? AND "
-                                "BL002 IN (%1) AND %2 BETWEEN BL004 AND BL005)")
-                     .arg(Marks(l.Holders.size()), column));
+    parts.append(RangeTest(alias + QLatin1Char('.') + l.Column, l.Holders.size(), postgres, 0));
     params << company_ << l.BaseTable;
     for (const QString& h : l.Holders)
       params << h;
   }
   return parts.join(QStringLiteral(" AND "));
+}
+
+QString TBaseLimits::CodeCondition(const TBaseLimit& limit, const QString& code, bool postgres,
+                                   int first, QVariantList& params) const {
+  params << company_ << limit.BaseTable;
+  for (const QString& h : limit.Holders)
+    params << h;
+  return RangeTest(code, limit.Holders.size(), postgres, qMax(first, 1));
 }
 
 // Compared here rather than in SQL, so that both backends order codes by

@@ -34,6 +34,11 @@ public:
   // Raises EDatabaseError when a rule names no plain column.
   static TBaseLimits Load(TCompanyDb& db, const QString& company, const QString& table,
                           const QString& user, const QStringList& groups);
+  // The user's limit on the codes of a base table itself, wherever they are
+  // looked up or checked: one limit, without a column (callers name the
+  // code), or none when the user sees every code of it.
+  static TBaseLimits OfBaseTable(TCompanyDb& db, const QString& company, const QString& base,
+                                 const QString& user, const QStringList& groups);
 
   bool Any() const { return !limits_.isEmpty(); }
   const QList<TBaseLimit>& Limits() const { return limits_; }
@@ -43,6 +48,10 @@ public:
   // alias names it, with "?" placeholders whose values are appended to
   // params; empty when nothing is limited.
   QString Condition(const QString& alias, bool postgres, QVariantList& params) const;
+  // One limit's condition over a code expression, with numbered
+  // placeholders from ?first on, for queries that number theirs.
+  QString CodeCondition(const TBaseLimit& limit, const QString& code, bool postgres, int first,
+                        QVariantList& params) const;
   // Whether the code lies in the user's ranges for the limit's base table.
   bool Permits(TCompanyDb& db, const TBaseLimit& limit, const QString& code) const;
 

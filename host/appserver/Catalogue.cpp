@@ -129,6 +129,21 @@ QList<QVariantList> TCatalogue::RunLookup(const TLookupDef& lookup, const QVaria
   }
 }
 
+TLookupDef TCatalogue::Narrowed(
+    const TLookupDef& lookup, QVariantList& params,
+    const std::function<QString(int first, QVariantList& values)>& condition) {
+  const QString what = QStringLiteral("the lookup %1/%2").arg(lookup.Table, lookup.Kind);
+  QVariantList values = Bind(lookup.Query, params, lookup.ParamCount, what);
+  const QString test = condition(int(values.size()) + 1, values);
+  TLookupDef d = lookup;
+  // A FROM subquery keeps its ORDER BY for a plain filter on both backends,
+  // and the LIMIT of RunLookup still follows the whole.
+  d.Query = QStringLiteral("SELECT * FROM (%1) BLQ WHERE %2").arg(lookup.Query.trimmed(), test);
+  d.ParamCount = int(values.size());
+  params = values;
+  return d;
+}
+
 TProcedureDef TCatalogue::Procedure(const QString& name) {
   const QList<QVariantList> rows =
       Row(QStringLiteral("SELECT PR001, PR002, PR003 FROM ADMPR WHERE PR001 = ?1"), {Norm(name)});

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace vantor {
 
@@ -52,6 +53,14 @@ public:
   // most MaxLookupRows of them, so a user can reach rows the first answer cut.
   QList<QVariantList> RunLookup(const TLookupDef& lookup, const QVariantList& params,
                                 const QString& filter);
+
+  // The lookup with its query wrapped so that only the rows passing a
+  // condition come, the query's columns named as BLQ.<column> in it, its
+  // order kept. The condition is made by condition(first, values): its
+  // placeholders numbered from ?first on, after the lookup's own, its values
+  // appended. params become the values of the wrapped query.
+  TLookupDef Narrowed(const TLookupDef& lookup, QVariantList& params,
+                      const std::function<QString(int first, QVariantList& values)>& condition);
 
   // By name without regard to case; raises EDatabaseError for an unknown one.
   TProcedureDef Procedure(const QString& name);

@@ -1,6 +1,7 @@
 // The validator's and counter's server side.
 #include "appserver/NexsrvService.h"
 
+#include "appserver/BaseLimitedCalls.h"
 #include "appserver/Catalogue.h"
 #include "appserver/Procedures.h"
 #include "appserver/ServerArgs.h"
@@ -67,6 +68,9 @@ void TNexsrvService::RegisterMembers() {
   Property(
       QStringLiteral("CompanyID"), [this] { return QVariant(company_); },
       [this](const QVariant& v) { company_ = VarToStr(v).trimmed(); });
+  Property(
+      QStringLiteral("UserID"), [this] { return QVariant(user_); },
+      [this](const QVariant& v) { user_ = VarToStr(v).trimmed(); });
 }
 
 TCompanyDb& TNexsrvService::Db(const QString& database) {
@@ -84,23 +88,33 @@ TCompanyDb& TNexsrvService::Db(const QString& database) {
   return db;
 }
 
+TBaseLimits TNexsrvService::LimitsOn(TCompanyDb& db, const QString& table) const {
+  return CallLimits(db, CallLoginOf(user_, company_, baseLimited_), table);
+}
+
 bool TNexsrvService::CheckValue(const QString& table, const QString& kind, const QString& database,
                                 const QVariant& params, QVariant& result) {
-  TCatalogue catalogue(Db(database));
+  TCompanyDb& db = Db(database);
+  TCatalogue catalogue(db);
   const TCheckDef check = catalogue.Check(table, kind);
-  const QList<QVariantList> rows =
-      catalogue.RunCheck(check, CatalogueParams(params, QStringLiteral("CheckValue")));
-  result = rows.isEmpty() ? QVariant() : QVariant(rows.first());
+  const QVariantList values = CatalogueParams(params, QStringLiteral("CheckValue"));
+  result = QVariant();
+  if (!CheckPermitted(db, LimitsOn(db, check.Table), values)) return false;
+  const QList<QVariantList> rows = catalogue.RunCheck(check, values);
+  if (!rows.isEmpty()) result = QVariant(rows.first());
   return !rows.isEmpty();
 }
 
 bool TNexsrvService::QueryData(const QString& table, const QString& kind, const QString& database,
                                const QVariant& params, QVariant& result) {
-  TCatalogue catalogue(Db(database));
+  TCompanyDb& db = Db(database);
+  TCatalogue catalogue(db);
   const TCheckDef check = catalogue.Check(table, kind);
-  const QList<QVariantList> rows =
-      catalogue.RunCheck(check, CatalogueParams(params, QStringLiteral("QueryData")));
-  result = rows.isEmpty() ? QVariant() : QVariant(RowsToVariant(rows));
+  const QVariantList values = CatalogueParams(params, QStringLiteral("QueryData"));
+  result = QVariant();
+  if (!CheckPermitted(db, LimitsOn(db, check.Table), values)) return false;
+  const QList<QVariantList> rows = catalogue.RunCheck(check, values);
+  if (!rows.isEmpty()) result = QVariant(RowsToVariant(rows));
   return !rows.isEmpty();
 }
 

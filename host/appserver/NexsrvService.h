@@ -16,13 +16,15 @@
 //   GetMessage(kind, code [, language [, database]])               -> text
 //
 // Properties ProductID and BaseLimited (set by the broker before a check),
-// CompanyID and DatabaseName (the login of the work centre; calls that name
-// no database use the last one named).
+// UserID, CompanyID and DatabaseName (the login of the work centre; calls
+// that name no database use the last one named). With BaseLimited "Y" the
+// checks of a base table keep to the user's ranges (BaseLimitedCalls.h).
 #pragma once
 
 #include <QString>
 #include <QVariant>
 
+#include "appserver/BaseLimits.h"
 #include "appserver/CompanyDb.h"
 #include "platform/dispatch/Dispatch.h"
 
@@ -50,10 +52,12 @@ public:
 
 private:
   TCompanyDb& Db(const QString& database);
+  // The login's limits on a checked table (none unless BaseLimited is "Y").
+  TBaseLimits LimitsOn(TCompanyDb& db, const QString& table) const;
   void RegisterMembers();
 
   TCompanyDbPool pool_;
-  QString database_, company_;
+  QString database_, company_, user_;
   QVariant productId_, baseLimited_;
 };
 

@@ -1,6 +1,7 @@
 // The lookup-data object.
 #include "appserver/PickWinS.h"
 
+#include "appserver/BaseLimitedCalls.h"
 #include "appserver/Catalogue.h"
 #include "appserver/ServerArgs.h"
 #include "platform/os/Exceptions.h"
@@ -68,6 +69,12 @@ TPickWinS::TPickWinS() {
   Property(
       QStringLiteral("DatabaseName"), [this] { return QVariant(database_); },
       [this](const QVariant& v) { database_ = VarToStr(v).trimmed(); });
+  Property(
+      QStringLiteral("UserID"), [this] { return QVariant(user_); },
+      [this](const QVariant& v) { user_ = VarToStr(v).trimmed(); });
+  Property(
+      QStringLiteral("CompanyID"), [this] { return QVariant(company_); },
+      [this](const QVariant& v) { company_ = VarToStr(v).trimmed(); });
 }
 
 TCompanyDb& TPickWinS::Db(const QString& database) {
@@ -92,19 +99,36 @@ TPickWinS::TRequest TPickWinS::ParseRequest(const QVariant& request) const {
   for (int i : {0, 1})
     if (VarIsArray(r[i]))
       throw EDatabaseError(QStringLiteral("The lookup request's table and kind must be texts"));
-  // The full request carries the database at 6, the open parameters at 5.
-  const int at = r.size() >= 19 ? 6 : r.size() >= 14 ? 5 : -1;
-  return {VarToStr(r[0]), VarToStr(r[1]),
-          at >= 0 && !VarIsArray(r[at]) ? VarToStr(r[at]) : QString(), r[2]};
+  const auto text = [&r](int at) {
+    return at >= 0 && at < r.size() && !VarIsArray(r[at]) ? VarToStr(r[at]).trimmed() : QString();
+  };
+  // The full request carries the database at 6, its company at 5, the
+  // BaseLimited mark at 14 and the user at 18; the open parameters the
+  // database at 5 and the mark at 10.
+  const bool full = r.size() >= 19, open = !full && r.size() >= 14;
+  TRequest out{VarToStr(r[0]), VarToStr(r[1]), text(full ? 6 : open ? 5 : -1),
+               text(full ? 18 : -1), text(full ? 5 : -1), r[2], QVariant()};
+  if (full || open) out.BaseLimited = text(full ? 14 : 10);
+  if (out.User.isEmpty()) out.User = user_;
+  if (out.Company.isEmpty()) out.Company = company_;
+  return out;
+}
+
+TLookupDef TPickWinS::LookupOf(TCatalogue& catalogue, TCompanyDb& db, const TRequest& r,
+                               QVariantList& params) const {
+  const TLookupDef d = catalogue.Lookup(r.Table, r.Kind);
+  const TBaseLimits limits = CallLimits(db, CallLoginOf(r.User, r.Company, r.BaseLimited), d.Table);
+  return LimitedLookup(catalogue, db, d, limits, params);
 }
 
 QVariant TPickWinS::F2GetData(const QVariant& request, const QString& filter) {
   const TRequest r = ParseRequest(request);
-  TCatalogue catalogue(Db(r.Database));
-  const TLookupDef d = catalogue.Lookup(r.Table, r.Kind);
+  TCompanyDb& db = Db(r.Database);
+  TCatalogue catalogue(db);
+  QVariantList params = CatalogueParams(r.Params, QStringLiteral("F2GetData"));
+  const TLookupDef d = LookupOf(catalogue, db, r, params);
   QVariantList rows;
-  for (const QVariantList& row :
-       catalogue.RunLookup(d, CatalogueParams(r.Params, QStringLiteral("F2GetData")), filter))
+  for (const QVariantList& row : catalogue.RunLookup(d, params, filter))
     rows.append(QVariant(row));
   return rows;
 }
@@ -123,10 +147,11 @@ QVariant TPickWinS::Describe(const QString& table, const QString& kind, TMessage
 
 QVariant TPickWinS::DataRequest(const QVariant& request) {
   const TRequest r = ParseRequest(request);
-  TCatalogue catalogue(Db(r.Database));
-  const TLookupDef d = catalogue.Lookup(r.Table, r.Kind);
-  const QList<QVariantList> rows =
-      catalogue.RunLookup(d, CatalogueParams(r.Params, QStringLiteral("pvdF2Win")));
+  TCompanyDb& db = Db(r.Database);
+  TCatalogue catalogue(db);
+  QVariantList params = CatalogueParams(r.Params, QStringLiteral("pvdF2Win"));
+  const TLookupDef d = LookupOf(catalogue, db, r, params);
+  const QList<QVariantList> rows = catalogue.RunLookup(d, params);
   rows_ = TDataPacket();
   for (int i = 0; i < d.Columns.size(); ++i) {
     TPacketFieldDef f;

@@ -11,6 +11,10 @@
 //   F2Columns(table, kind [, language [, database]]) -> as AS_DataRequest
 //
 // Property DatabaseName: the database of requests that name none.
+// Properties UserID and CompanyID: the login of requests that name none
+// (the open parameters do not); with the request's BaseLimited "Y" a lookup
+// of a base table lists the rows within the user's ranges only
+// (BaseLimitedCalls.h).
 // Property MaxRows (read-only): the most rows a lookup answers.
 #pragma once
 
@@ -23,6 +27,7 @@
 
 namespace vantor {
 
+class TCatalogue;
 struct TLookupDef;
 
 class TPickWinS : public TDispatchObject {
@@ -38,17 +43,21 @@ public:
 
 private:
   struct TRequest {
-    QString Table, Kind, Database;
-    QVariant Params;
+    QString Table, Kind, Database, User, Company;
+    QVariant Params, BaseLimited;
   };
   TRequest ParseRequest(const QVariant& request) const;
+  // The request's lookup, kept to the login's ranges when the request asks;
+  // params become the values of its query.
+  TLookupDef LookupOf(TCatalogue& catalogue, TCompanyDb& db, const TRequest& r,
+                      QVariantList& params) const;
   TCompanyDb& Db(const QString& database);
   QVariant DataRequest(const QVariant& request);
   QVariant GetRecords(int count, int options);
   static QVariant Description(const TLookupDef& d, TMessageLanguage language);
 
   TCompanyDbPool pool_;
-  QString database_;
+  QString database_, user_, company_;
   TDataPacket rows_;    // of the last data request
   qsizetype next_ = 0;  // first row not yet sent
 };

@@ -9,15 +9,8 @@ namespace vantor {
 TUserRights TUserRights::Load(TCompanyDb& db, const QString& user, const QString& program) {
   TUserRights r;
   r.user_ = user;
-  const QList<QVariantList> users =
-      db.Select(QStringLiteral("SELECT MA004 FROM ZKMMA WHERE MA001 = ?1 AND MA005 = 'Y'"), {user});
-  if (users.isEmpty()) return r;
+  if (!ReadGroups(db, user, r.homeGroup_, r.groups_)) return r;
   r.found_ = true;
-  r.homeGroup_ = VarToStr(users.first().first());
-  for (const QVariantList& g :
-       db.Select(QStringLiteral("SELECT MG002 FROM ZKMMG WHERE MG001 = ?1 ORDER BY MG002"), {user}))
-    r.groups_.append(VarToStr(g.first()));
-  if (!r.homeGroup_.isEmpty() && !r.groups_.contains(r.homeGroup_)) r.groups_.prepend(r.homeGroup_);
   // The user's own row wins; else the first of the user's groups that has one.
   const QList<QVariantList> rights =
       db.Select(QStringLiteral("SELECT MP003, MP004, MP005, MP006, MP007, MP008, MP009 FROM ADMMP "
@@ -31,6 +24,26 @@ TUserRights TUserRights::Load(TCompanyDb& db, const QString& user, const QString
     r.fields_.append(VarToStr(row[i]).trimmed());
   r.extraPower_ = VarToStr(row[6]);
   return r;
+}
+
+bool TUserRights::ReadGroups(TCompanyDb& db, const QString& user, QString& home,
+                             QStringList& groups) {
+  const QList<QVariantList> users =
+      db.Select(QStringLiteral("SELECT MA004 FROM ZKMMA WHERE MA001 = ?1 AND MA005 = 'Y'"), {user});
+  if (users.isEmpty()) return false;
+  home = VarToStr(users.first().first());
+  for (const QVariantList& g :
+       db.Select(QStringLiteral("SELECT MG002 FROM ZKMMG WHERE MG001 = ?1 ORDER BY MG002"), {user}))
+    groups.append(VarToStr(g.first()));
+  if (!home.isEmpty() && !groups.contains(home)) groups.prepend(home);
+  return true;
+}
+
+QStringList TUserRights::GroupsOf(TCompanyDb& db, const QString& user) {
+  QString home;
+  QStringList groups;
+  ReadGroups(db, user, home, groups);
+  return groups;
 }
 
 bool TUserRights::CanRun() const { return HasProgramRights() && fields_[0] == QLatin1String("Y"); }

@@ -22,6 +22,9 @@ class TUserRights {
 public:
   // Raises nothing: Found() and HasProgramRights() tell what was found.
   static TUserRights Load(TCompanyDb& db, const QString& user, const QString& program);
+  // Groups() of a user without reading any program's rights; empty for an
+  // unknown or disabled user.
+  static QStringList GroupsOf(TCompanyDb& db, const QString& user);
 
   bool Found() const { return found_; }
   bool HasProgramRights() const { return !fields_.isEmpty(); }
@@ -47,6 +50,8 @@ public:
   }
 
 private:
+  // The user's home group and groups; false for an unknown or disabled user.
+  static bool ReadGroups(TCompanyDb& db, const QString& user, QString& home, QStringList& groups);
   bool Flag(int field, int position) const;  // position counted from 1
   bool Allowed(const QString& creator, const QString& group, int position) const;
 

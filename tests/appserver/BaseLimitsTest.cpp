@@ -3,7 +3,8 @@
 // when it asks without a data request), all GetRecCount counts and all
 // GetBaseLimitedRecs permits; a change that touches a row outside the limits,
 // or would bring one in, comes back as a reconcile error with the server's
-// coded message and writes nothing.
+// coded message and writes nothing. Checks and lookups of suppliers marked
+// BaseLimited "Y" keep to the same ranges.
 //
 // The rules of these cases, for the fixture's company C01 (the seed maps
 // MOCTJ.TJ001 to the suppliers): group G01 (ZHANGW, LIN) sees S001 only;
@@ -13,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "AppServerFixture.h"
+#include "appserver/PickWinS.h"
 #include "platform/os/Exceptions.h"
 #include "platform/provider/SqlBackend.h"
+#include "platform/remote/SessionLogin.h"
 #include "platform/variant/Variants.h"
 
 namespace vantor::test {
@@ -208,6 +211,162 @@ TEST_P(BaseLimitsTest, EditedRangesHoldFromTheNextQuery) {
   EXPECT_EQ(Open(server, QString()).Rows.size(), 2);
   Db().Exec(QStringLiteral("UPDATE ADMBL SET BL005 = 'S002' WHERE BL001 = 'C01' AND BL002 = 'G01'"));
   EXPECT_EQ(Suppliers(Open(server, QString())), (QStringList{"S001", "S001", "S002"}));
+}
+
+TEST_P(BaseLimitsTest, ChecksOfALimitedBaseTableKeepToTheUsersRanges) {
+  const struct {
+    const char* Name;
+    const char* User;  // the work centre's login; empty: none set
+    QVariant Mark;     // BaseLimited as the broker sets it
+    const char* Member;
+    const char* Table;
+    const char* Code;
+    bool Found;
+  } cases[] = {
+      {"a permitted supplier", "ZHANGW", "Y", "CheckValue", "PURMA", "S001", true},
+      {"a supplier outside the group's range", "ZHANGW", "Y", "CheckValue", "PURMA", "S002", false},
+      {"the user's own range replaces the group's", "LIN", "Y", "CheckValue", "PURMA", "S003", true},
+      {"outside the user's own range", "LIN", "Y", "CheckValue", "PURMA", "S001", false},
+      {"an unknown supplier stays unknown", "LIN", "Y", "CheckValue", "PURMA", "S009", false},
+      {"the mark in lower case", "ZHANGW", "y", "CheckValue", "PURMA", "S002", false},
+      {"QueryData outside", "ZHANGW", "Y", "QueryData", "PURMA", "S003", false},
+      {"QueryData inside", "LIN", "Y", "QueryData", "PURMA", "S002", true},
+      {"not marked", "ZHANGW", "N", "CheckValue", "PURMA", "S002", true},
+      {"never marked", "ZHANGW", QVariant(), "QueryData", "PURMA", "S003", true},
+      {"a group without ranges", "WANGF", "Y", "CheckValue", "PURMA", "S003", true},
+      {"a user without limits", "ADMIN", "Y", "QueryData", "PURMA", "S002", true},
+      {"a table nobody is limited on", "ZHANGW", "Y", "CheckValue", "INVMB", "I002", true},
+      {"no login user named", "", "Y", "CheckValue", "PURMA", "S002", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TDispatchRef service = Service();
+    if (*c.User) service->SetProperty(QStringLiteral("UserID"), QLatin1String(c.User));
+    service->SetProperty(QStringLiteral("BaseLimited"), c.Mark);
+    QVariantList args{QLatin1String(c.Table), QStringLiteral("01"), QStringLiteral("FIX"),
+                      QVariantList{QLatin1String(c.Code)}, QStringLiteral("stale")};
+    EXPECT_EQ(service->Invoke(QLatin1String(c.Member), args, ByRefArg(4)).toBool(), c.Found);
+    if (!c.Found) {
+      EXPECT_TRUE(VarIsEmpty(args[4])) << "a refused code answers as a missing one";
+      continue;
+    }
+    // The answer is the check's own: the first column is the name.
+    const QVariantList row = QLatin1String(c.Member) == QLatin1String("QueryData")
+                                 ? args[4].toList().value(0).toList()
+                                 : args[4].toList();
+    const QString table = QLatin1String(c.Table);
+    const QString key = table == QLatin1String("PURMA") ? QStringLiteral("MA") : QStringLiteral("MB");
+    EXPECT_EQ(VarToStr(row.value(0)),
+              VarToStr(Scalar(QStringLiteral("SELECT ") + key + QStringLiteral("002 FROM ") + table +
+                                  QStringLiteral(" WHERE ") + key + QStringLiteral("001 = ?"),
+                              {QLatin1String(c.Code)})));
+  }
+}
+
+TEST_P(BaseLimitsTest, RemoteCallersChecksKeepToTheirSessionsRanges) {
+  // What the object was told does not count for a client of nexsrvd.
+  const TDispatchRef service = Service();
+  service->SetProperty(QStringLiteral("UserID"), QStringLiteral("ADMIN"));
+  service->SetProperty(QStringLiteral("BaseLimited"), QStringLiteral("Y"));
+  const TSessionIdentity zhang{QStringLiteral("ZHANGW"), QStringLiteral("C01"), QStringLiteral("FIX")};
+  TRemoteCallerScope remote(&zhang);
+  for (const auto& [code, found] : {std::pair{"S001", true}, std::pair{"S002", false}}) {
+    QVariantList args{QStringLiteral("PURMA"), QStringLiteral("01"), QString(),
+                      QVariantList{QLatin1String(code)}, QVariant()};
+    EXPECT_EQ(service->Invoke(QStringLiteral("CheckValue"), args, ByRefArg(4)).toBool(), found) << code;
+  }
+}
+
+namespace {
+
+// The module's 19-element lookup request: company at 5, database at 6, the
+// BaseLimited mark at 14, the user at 18.
+QVariant LookupRequest(const char* table, const char* kind, const QVariantList& params, const QVariant& mark,
+                       const QString& user) {
+  QVariantList r{QLatin1String(table), QLatin1String(kind), QVariant(params), false, QString(),
+                 QStringLiteral("C01"), QStringLiteral("FIX")};
+  while (r.size() < 19) r.append(QVariant());
+  r[14] = mark;
+  r[18] = user;
+  return r;
+}
+
+// The lookup combo's 14 open parameters: database at 5, the mark at 10.
+QVariant OpenParams(const char* table, const char* kind, const QVariantList& params, const QVariant& mark) {
+  QVariantList r{QLatin1String(table), QLatin1String(kind), QVariant(params), 1, QString(), QStringLiteral("FIX")};
+  while (r.size() < 13) r.append(QString());
+  r.append(QStringLiteral("9"));
+  r[10] = mark;
+  return r;
+}
+
+QStringList FirstColumn(const QVariant& rows) {
+  QStringList out;
+  for (const QVariant& r : rows.toList()) out.append(VarToStr(r.toList().value(0)));
+  return out;
+}
+
+}  // namespace
+
+TEST_P(BaseLimitsTest, LookupsOfALimitedBaseTableListOnlyPermittedRows) {
+  const QStringList all{"S001", "S002", "S003"};
+  const struct {
+    const char* Name;
+    QVariant Request;
+    QString Filter;         // typed in the lookup window
+    const char* LoginUser;  // the work centre's login on the object
+    QStringList Keys;
+  } cases[] = {
+      {"the group's range", LookupRequest("PURMA", "61", {QString()}, "Y", "ZHANGW"), {}, "", {"S001"}},
+      {"the user's own range, in the lookup's order", LookupRequest("PURMA", "61", {QString()}, "Y", "LIN"), {}, "",
+       {"S002", "S003"}},
+      {"the lookup's own parameter still holds", LookupRequest("PURMA", "61", {QStringLiteral("S003")}, "Y", "LIN"),
+       {}, "", {"S003"}},
+      {"a parameter used three times", LookupRequest("PURMA", "62", {QStringLiteral("S")}, "Y", "ZHANGW"), {}, "",
+       {"S001"}},
+      {"without parameters", LookupRequest("PURMA", "01", {}, "Y", "LIN"), {}, "", {"S002", "S003"}},
+      {"a typed filter over the limited rows", LookupRequest("PURMA", "01", {}, "Y", "LIN"), QStringLiteral("宏达"),
+       "", {"S002"}},
+      {"a typed filter finds nothing outside", LookupRequest("PURMA", "01", {}, "Y", "ZHANGW"),
+       QStringLiteral("宏达"), "", {}},
+      {"not marked", LookupRequest("PURMA", "61", {QString()}, "N", "ZHANGW"), {}, "", all},
+      {"a group without ranges", LookupRequest("PURMA", "61", {QString()}, "Y", "WANGF"), {}, "", all},
+      {"a user without limits", LookupRequest("PURMA", "61", {QString()}, "Y", "ADMIN"), {}, "", all},
+      {"a lookup of another table", LookupRequest("MOCTI", "07", {QString(), QString()}, "Y", "ZHANGW"), {}, "",
+       {"5901", "5901"}},
+      {"open parameters, the login on the object", OpenParams("PURMA", "61", {QString()}, "Y"), {}, "ZHANGW",
+       {"S001"}},
+      {"open parameters not marked", OpenParams("PURMA", "61", {QString()}, "N"), {}, "ZHANGW", all},
+      {"the request's user over the object's", LookupRequest("PURMA", "61", {QString()}, "Y", "LIN"), {}, "ADMIN",
+       {"S002", "S003"}},
+      {"no user anywhere", OpenParams("PURMA", "61", {QString()}, "Y"), {}, "", all},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPickWinS lookups;
+    if (*c.LoginUser) {
+      lookups.SetProperty(QStringLiteral("UserID"), QLatin1String(c.LoginUser));
+      lookups.SetProperty(QStringLiteral("CompanyID"), QStringLiteral("C01"));
+    }
+    EXPECT_EQ(FirstColumn(lookups.F2GetData(c.Request, c.Filter)), c.Keys);
+    if (!c.Filter.isEmpty()) continue;
+    // The lookup combo reads the same rows through the provider.
+    QVariantList request{QStringLiteral("pvdF2Win"), c.Request};
+    lookups.Invoke(QStringLiteral("AS_DataRequest"), request);
+    QVariantList get{QStringLiteral("pvdF2Win"), -1, int(poRestart)};
+    const TDataPacket p = PacketFromVariant(lookups.Invoke(QStringLiteral("AS_GetRecords"), get));
+    QStringList keys;
+    for (const QVariantList& r : p.Rows) keys.append(VarToStr(r.value(0)));
+    EXPECT_EQ(keys, c.Keys);
+  }
+}
+
+TEST_P(BaseLimitsTest, RemoteCallersLookupsKeepToTheirSessionsRanges) {
+  TPickWinS lookups;
+  const TSessionIdentity lin{QStringLiteral("LIN"), QStringLiteral("C01"), QStringLiteral("FIX")};
+  TRemoteCallerScope remote(&lin);
+  EXPECT_EQ(FirstColumn(lookups.F2GetData(LookupRequest("PURMA", "61", {QString()}, "Y", QStringLiteral("ADMIN")))),
+            (QStringList{"S002", "S003"}));
 }
 
 VANTOR_ON_EVERY_BACKEND(BaseLimitsTest);
