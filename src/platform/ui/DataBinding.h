@@ -15,6 +15,9 @@
 #include <functional>
 #include <memory>
 
+// The data source reads its dataset through a guarded pointer, which needs
+// the complete dataset class wherever the source is used.
+#include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 
 namespace vantor {
