@@ -31,7 +31,10 @@ QString ErrorText(const std::exception& e) {
 bool TdmSingle::IsSortableField(const TField* field) {
   if (!field) return false;
   switch (field->FieldKind()) {
+    // An internally calculated column holds no value of its own to order
+    // by (the selection column shows the grid's state).
     case fkCalculated:
+    case fkInternalCalc:
     case fkLookup:
     case fkAggregate:
       return false;
