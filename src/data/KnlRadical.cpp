@@ -138,7 +138,7 @@ bool ReopenKeepingRows(TClientDataSet* dataSet, const QVariant& request, QString
 
 void LogReconcileError(const QString& logName, const QString& prefix, const TReconcileError& error) {
   WriteAlertLog(logName, prefix + QStringLiteral("Context :") + error.Context, QStringLiteral("D"));
-  WriteAlertLog(logName, prefix + QStringLiteral("PreviousError :") + QString::number(error.ErrorCode),
+  WriteAlertLog(logName, prefix + QStringLiteral("PreviousError :") + QString::number(error.PreviousError),
                 QStringLiteral("D"));
 }
 

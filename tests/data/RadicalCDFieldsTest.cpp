@@ -304,6 +304,8 @@ struct TFillCase {
   const char* Short;       // SHORT afterwards
   const char* Phone;       // PHONE afterwards
   int ServerCalls;
+  const char* Shown = "";  // the message shown; "": none
+  TModalResult Reply = mrOk;  // the user's answer to it
 };
 
 TEST_F(RadicalFieldsTest, CheckCodeAndFillFillsAndClearsItsTargets) {
@@ -315,7 +317,12 @@ TEST_F(RadicalFieldsTest, CheckCodeAndFillFillsAndClearsItsTargets) {
       {"answer shorter than targets", "S001", "E", "NAME,SHORT,PHONE", shorter, true, false, "只有名称", "", "", 1},
       {"emptied code", "", "E", "NAME,SHORT,PHONE", full, true, false, "", "", "", 0},
       {"not found, silent", "S009", "N", "NAME,SHORT,PHONE", QVariant(), false, false, "", "", "", 1},
-      {"not found, error", "S009", "E", "NAME,SHORT,PHONE", QVariant(), false, true, "", "", "", 1},
+      {"not found, error", "S009", "E", "NAME,SHORT,PHONE", QVariant(), false, true, "", "", "", 1, "E000001:SUPPLIER"},
+      {"not found, warning accepted", "S009", "W", "NAME,SHORT,PHONE", QVariant(), false, false, "", "", "", 1,
+       "W000004:SUPPLIER"},
+      {"not found, warning cancelled", "S009", "w", "NAME,SHORT,PHONE", QVariant(), false, true, "", "", "", 1,
+       "W000004:SUPPLIER", mrCancel},
+      {"found, warning never shown", "S001", "W", "NAME", full, true, false, "测试供应商", "old", "old", 1},
   };
   for (const TFillCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -325,18 +332,19 @@ TEST_F(RadicalFieldsTest, CheckCodeAndFillFillsAndClearsItsTargets) {
     for (const char* f : {"NAME", "SHORT", "PHONE"}) F(f)->SetAsString(QStringLiteral("old"));
     F("SUPPLIER")->SetAsString(QLatin1String(c.Code));
     TScriptedDialogHost dialogs;
+    if (*c.Shown) dialogs.Expect(kMessageKind, c.Reply);
     if (c.Aborts) {
-      dialogs.Expect(kMessageKind, mrOk);
       EXPECT_THROW(dm_.CheckCodeAndFill(F("SUPPLIER"), QStringLiteral("PURMA"), QLatin1String(c.Severity), QVariant(),
                                         QLatin1String(c.Targets)),
                    EAbort);
-      EXPECT_TRUE(dialogs.Last().Message.Text.startsWith(QStringLiteral("E000001:SUPPLIER")));
     } else {
       EXPECT_EQ(dm_.CheckCodeAndFill(F("SUPPLIER"), QStringLiteral("PURMA"), QLatin1String(c.Severity), QVariant(),
                                      QLatin1String(c.Targets)),
                 c.Expected);
-      EXPECT_TRUE(dialogs.Records().isEmpty());
     }
+    ASSERT_EQ(dialogs.Records().size(), *c.Shown ? 1 : 0);
+    if (*c.Shown)
+      EXPECT_TRUE(dialogs.Last().Message.Text.startsWith(QLatin1String(c.Shown))) << dialogs.Last().Message.Text.toStdString();
     EXPECT_EQ(F("NAME")->AsString(), QString::fromUtf8(c.Name_));
     EXPECT_EQ(F("SHORT")->AsString(), QString::fromUtf8(c.Short));
     EXPECT_EQ(F("PHONE")->AsString(), QString::fromUtf8(c.Phone));
@@ -426,45 +434,89 @@ TEST_F(RadicalFieldsTest, KeyConditionsUseStoredValuesNotDisplayText) {
 
 struct TEntryCase {
   const char* Name;
-  const char* Rule;       // SYS055
+  const char* Handler;      // Provider, Customer, Cost or BarCode
+  const char* Rule;         // the handler's system parameter
   const char* Typed;
-  bool Found;             // the lookup answers a row
-  const char* Stored;
-  const char* LookupKind; // "" : no lookup
+  QStringList Found;        // "TABLE|KIND" lookups that answer a row
+  const char* Stored;       // the field afterwards ("before" when untouched)
+  QStringList Asked;        // "TABLE|KIND" of every lookup sent, in order
+  QVariant Params = QVariant();  // the caller's, for Cost and BarCode
+  QVariant Sent = QVariant();    // the last lookup's parameters; invalid: the typed text
+  const char* Mode = nullptr;    // BarCodeModeField's text; null: no such field
+  const char* Table = "";        // the caller's table for Cost and BarCode; "": default
 };
 
-TEST_F(RadicalFieldsTest, ProviderCodeEntryFollowsTheSystemParameter) {
+TEST_F(RadicalFieldsTest, CodeEntryFollowsTheSystemParameters) {
+  const QVariant params = QVariantList{QStringLiteral("P1"), QStringLiteral("P2")};
   const TEntryCase cases[] = {
-      {"stored as typed", "1", "s0", true, "s0", ""},
-      {"lookup with the next kind", "2", "s0", true, "S001", "62"},
-      {"lookup with the kind", "0", "s0", true, "S001", "61"},
-      {"nothing found", "0", "s0", false, "s0", "61"},
-      {"empty text", "0", "", true, "", ""},
+      {"supplier stored as typed", "Provider", "1", "s0", {"PURMA|61", "PURMA|62"}, "s0", {}},
+      {"supplier lookup with the next kind", "Provider", "2", "s0", {"PURMA|62"}, "S001", {"PURMA|62"}},
+      {"supplier lookup with the kind", "Provider", "0", "s0", {"PURMA|61"}, "S001", {"PURMA|61"}},
+      {"supplier not found", "Provider", "0", "s0", {}, "s0", {"PURMA|61"}},
+      {"supplier emptied", "Provider", "0", "", {"PURMA|61"}, "", {}},
+      {"customer stored as typed", "Customer", "1", "c1", {"COPMA|61"}, "c1", {}},
+      {"customer lookup 62", "Customer", "2", "c1", {"COPMA|62"}, "S001", {"COPMA|62"}},
+      {"customer lookup 61", "Customer", "", "c1", {"COPMA|61"}, "S001", {"COPMA|61"}},
+      {"customer not found", "Customer", "3", "c1", {}, "c1", {"COPMA|61"}},
+      {"customer emptied", "Customer", "2", "", {"COPMA|62"}, "", {}},
+      {"cost stored as typed", "Cost", "1", "5101", {"ACTMA|66"}, "5101", {}},
+      {"cost lookup with the next kind", "Cost", "2", "5101", {"ACTMA|67"}, "S001", {"ACTMA|67"}},
+      {"cost lookup with the kind", "Cost", "0", "5101", {"ACTMA|66"}, "S001", {"ACTMA|66"}},
+      {"cost with the caller's table and params", "Cost", "0", "5101", {"CMSME|66"}, "S001", {"CMSME|66"},
+       params, params, nullptr, "CMSME"},
+      {"cost not found", "Cost", "2", "5101", {}, "5101", {"ACTMA|67"}},
+      {"cost emptied", "Cost", "0", "", {"ACTMA|66"}, "", {}},
+      {"item stored as typed", "BarCode", "1", "i1", {"INVMB|63"}, "i1", {}},
+      {"item lookup with the next kind", "BarCode", "2", "i1", {"INVMB|64"}, "S001", {"INVMB|64"}},
+      {"item lookup with the kind", "BarCode", "3", "i1", {"INVMB|63"}, "S001", {"INVMB|63"}},
+      {"item with the caller's params", "BarCode", "3", "i1", {"INVMB|63"}, "S001", {"INVMB|63"}, params, params},
+      {"item not found", "BarCode", "3", "i1", {}, "i1", {"INVMB|63"}},
+      {"item rule unknown: left alone", "BarCode", "9", "i1", {"INVMB|63"}, "before", {}},
+      {"item emptied", "BarCode", "9", "", {"INVMB|63"}, "", {}},
+      {"bar code found in INVMH", "BarCode", "1", "690123", {"INVMH|01"}, "S001", {"INVMH|01"},
+       params, QVariantList{QStringLiteral("690123")}, "2"},
+      {"bar code missed, the rule goes on", "BarCode", "3", "690123", {"INVMB|63"}, "S001",
+       {"INVMH|01", "INVMB|63"}, QVariant(), QVariant(), "2"},
+      {"bar code missed, stored by the rule", "BarCode", "1", "690123", {}, "690123", {"INVMH|01"},
+       QVariant(), QVariantList{QStringLiteral("690123")}, "2"},
+      {"bar-code mode 1 skips INVMH", "BarCode", "3", "690123", {"INVMH|01", "INVMB|63"}, "S001", {"INVMB|63"},
+       QVariant(), QVariant(), "1"},
+      {"bar-code mode empty skips INVMH", "BarCode", "1", "690123", {"INVMH|01"}, "690123", {}, QVariant(),
+       QVariant(), ""},
   };
+  TField* mode = F("NOTE");
   for (const TEntryCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    brokers_.SetSysParam(QStringLiteral("SYS055"), QLatin1String(c.Rule));
+    const QString handler = QLatin1String(c.Handler);
+    for (const char* p : {"SYS053", "SYS054", "SYS055", "SYS056"}) brokers_.SetSysParam(QLatin1String(p), QString());
+    brokers_.SetSysParam(QLatin1String(handler == QLatin1String("Provider")   ? "SYS055"
+                                       : handler == QLatin1String("Customer") ? "SYS054"
+                                       : handler == QLatin1String("Cost")     ? "SYS056"
+                                                                              : "SYS053"),
+                         QLatin1String(c.Rule));
     workCenter_.Lookups.clear();
     workCenter_.LastLookup.clear();
-    if (c.Found)
-      for (const char* kind : {"61", "62"})
-        workCenter_.Lookups.insert(QStringLiteral("PURMA|") + QLatin1String(kind),
-                                   QVariantList{QVariantList{QStringLiteral("S001"), QStringLiteral("测试")}});
-    F("SUPPLIER")->SetAsString(QStringLiteral("before"));
-    dm_.ProviderFieldSetText(F("SUPPLIER"), QLatin1String(c.Typed), QStringLiteral("61"));
-    EXPECT_EQ(F("SUPPLIER")->AsString(), QLatin1String(c.Stored));
-    EXPECT_EQ(VarToStr(workCenter_.LastLookup.value(1)), QLatin1String(c.LookupKind));
-    if (*c.LookupKind) {
-      EXPECT_EQ(workCenter_.LastLookup.value(2), QVariant(QVariantList{QLatin1String(c.Typed)}));
+    workCenter_.LookupLog.clear();
+    for (const QString& key : c.Found)
+      workCenter_.Lookups.insert(key, QVariantList{QVariantList{QStringLiteral("S001"), QStringLiteral("测试")}});
+    mode->SetAsString(c.Mode ? QLatin1String(c.Mode) : QString());
+    dm_.BarCodeModeField = c.Mode ? mode : nullptr;
+    TField* field = F("SUPPLIER");
+    field->SetAsString(QStringLiteral("before"));
+    const QString typed = QLatin1String(c.Typed);
+    if (handler == QLatin1String("Provider")) dm_.ProviderFieldSetText(field, typed, QStringLiteral("61"));
+    else if (handler == QLatin1String("Customer")) dm_.CustomerFieldSetText(field, typed);
+    else if (handler == QLatin1String("Cost")) dm_.CostFieldSetText(field, typed, c.Params, QStringLiteral("66"), QLatin1String(c.Table));
+    else dm_.BarCodeFieldSetText(field, typed, c.Params, QStringLiteral("63"), QLatin1String(c.Table));
+    EXPECT_EQ(field->AsString(), QLatin1String(c.Stored));
+    EXPECT_EQ(workCenter_.LookupLog, c.Asked);
+    if (!c.Asked.isEmpty()) {
+      EXPECT_EQ(workCenter_.LastLookup.value(2), c.Sent.isValid() ? c.Sent : QVariant(QVariantList{typed}));
       EXPECT_EQ(workCenter_.LastLookup.value(3), QVariant(false));
       EXPECT_EQ(workCenter_.LastLookup.value(9), QVariant(true));
     }
   }
-  // The bar-code rule leaves the field alone for a parameter it does not know.
-  F("SUPPLIER")->SetAsString(QStringLiteral("before"));
-  brokers_.SetSysParam(QStringLiteral("SYS053"), QStringLiteral("9"));
-  dm_.BarCodeFieldSetText(F("SUPPLIER"), QStringLiteral("X1"));
-  EXPECT_EQ(F("SUPPLIER")->AsString(), QStringLiteral("before"));
+  dm_.BarCodeModeField = nullptr;
 }
 
 }  // namespace

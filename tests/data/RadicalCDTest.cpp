@@ -1,13 +1,18 @@
 // The root data module against a scripted server and work centre: the
 // handshake and its refusals, audit stamps and FLAG counting through add,
 // modify, refused apply and retry, the apply's order of posting and
-// normalising, handlers put back after a routine, and reopening with a
-// condition the server refuses.
+// normalising, handlers put back after a routine, reopening with a
+// condition the server refuses, text conversion of the module's datasets
+// through the real converter, and refused rows shown and logged.
 #include <QDate>
 #include <gtest/gtest.h>
 
 #include "RadicalTestSupport.h"
 #include "data/KnlRadical.h"
+#include "language/CodeConverter.h"
+#include "platform/db/DataPacket.h"
+#include "platform/db/wwClientDataSet.h"
+#include "platform/os/AlertLog.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
@@ -15,6 +20,11 @@
 #include "support/LibRTTI.h"
 #include "util/ScriptedDialogHost.h"
 #include "util/TempSuite.h"
+#include "util/TestFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 
 namespace vantor::test {
 namespace {
@@ -376,6 +386,112 @@ TEST_F(RadicalTest, ARefusedConditionIsReportedAndKeepsTheRows) {
   EXPECT_TRUE(dm_.ReopenWithCondition(&cds_, QStringLiteral("ID=1"), QStringLiteral("x")));
   EXPECT_TRUE(cds_.Active());
   EXPECT_EQ(server.Tables().Requests.last(), QVariant(QVariantList{QStringLiteral("ID=1"), QStringLiteral("x")}));
+}
+
+// --- text conversion ------------------------------------------------------------------------
+
+// A BIG5 interface over a GB database: the interface shows traditional
+// characters and what the user types is stored simplified.
+TEST_F(RadicalTest, TextConversionCoversTheTextFieldsOfTheModulesDataSets) {
+  TScopedEnv codePage("VANTOR_CODEPAGE", QByteArray("936"));
+  suite_.WriteFile(QStringLiteral("VantorC.ini"),
+                   QByteArrayLiteral("[Client Components]\nLangType=CHT\n[CodePage]\nUICodePage=950\nDBCodePage=936\n"
+                                     "[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n"));
+  TCodeConverter converter;
+  ASSERT_TRUE(converter.HasTranslator());
+  ASSERT_EQ(converter.DBConvertMode(), 2);
+  form_.Conv = &converter;
+
+  auto* lines = new TwwClientDataSet(&dm_);
+  lines->CreateField(ftString, QStringLiteral("NAME"), 20)->SetDisplayLabel(QStringLiteral("供应商简称"));
+  lines->CreateField(ftWideString, QStringLiteral("WIDE"), 20);
+  lines->CreateField(ftFixedChar, QStringLiteral("FIXED"), 4);
+  lines->CreateField(ftMemo, QStringLiteral("NOTE"));
+  lines->CreateField(ftString, QStringLiteral("OWN"), 20)
+      ->OnGetText.Set(QStringLiteral("OwnGetText"), [](TField* f, QString& t, bool) { t = f->AsString(); });
+  lines->CreateField(ftInteger, QStringLiteral("QTY"))->SetDisplayLabel(QStringLiteral("验退数量"));
+  lines->CreateDataSet();
+  lines->Append();
+  // A dataset of another kind is not the module's to convert.
+  auto* plain = new TClientDataSet(&dm_);
+  plain->CreateField(ftString, QStringLiteral("NAME"), 20)->SetDisplayLabel(QStringLiteral("简称"));
+  plain->CreateDataSet();
+
+  dm_.InstallTextConversion();
+
+  const struct {
+    const char* Field;
+    const char* GetText;  // the handler bound afterwards
+    const char* SetText;
+    const char* Label;
+  } cases[] = {
+      {"NAME", "DOGetText", "DOSetText", "供應商簡稱"}, {"WIDE", "DOGetText", "DOSetText", "WIDE"},
+      {"FIXED", "DOGetText", "DOSetText", "FIXED"},   {"NOTE", "DOGetText", "DOSetText", "NOTE"},
+      {"OWN", "OwnGetText", "DOSetText", "OWN"},      {"QTY", "", "", "驗退數量"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Field);
+    TField* f = lines->FieldByName(QLatin1String(c.Field));
+    EXPECT_EQ(f->OnGetText.Name(), QLatin1String(c.GetText));
+    EXPECT_EQ(f->OnSetText.Name(), QLatin1String(c.SetText));
+    EXPECT_EQ(f->DisplayLabel(), QString::fromUtf8(c.Label));
+  }
+  EXPECT_FALSE(lines->ControlsDisabled());
+  EXPECT_FALSE(plain->FieldByName(QStringLiteral("NAME"))->OnGetText.Assigned());
+  EXPECT_EQ(plain->FieldByName(QStringLiteral("NAME"))->DisplayLabel(), QStringLiteral("简称"));
+
+  TField* name = lines->FieldByName(QStringLiteral("NAME"));
+  name->SetAsString(QStringLiteral("验退单"));
+  EXPECT_EQ(name->Text(), QStringLiteral("驗退單"));
+  name->SetText(QStringLiteral("華東精工"));
+  EXPECT_EQ(name->AsString(), QStringLiteral("华东精工"));
+  name->SetText(QString());
+  EXPECT_EQ(name->AsString(), QString());
+}
+
+// --- refused rows ----------------------------------------------------------------------------
+
+// Each alert-log line written under the name in the suite's log folder.
+QStringList AlertLogLines(const QString& folder) {
+  QStringList lines;
+  QDirIterator it(folder, QDir::Files);
+  while (it.hasNext()) {
+    QFile f(it.next());
+    if (f.open(QIODevice::ReadOnly)) lines += QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+  }
+  return lines;
+}
+
+TEST_F(RadicalTest, ARefusedRowIsShownAndLoggedWithItsPreviousError) {
+  const struct {
+    const char* Name;
+    int ErrorCode;
+    int PreviousError;
+  } cases[] = {{"first failure", 19, 0}, {"failed again", 7, 19}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QDir(suite_.FilePath(QStringLiteral("Log"))).removeRecursively();
+    QDir().mkpath(suite_.FilePath(QStringLiteral("Log")));
+    TReconcileError error;
+    error.Message = QStringLiteral("供应商已停用");
+    error.Context = QStringLiteral("MOCTJ 5901-0001");
+    error.ErrorCode = c.ErrorCode;
+    error.PreviousError = c.PreviousError;
+    TScriptedDialogHost dialogs;
+    dialogs.Expect(kMessageKind, mrOk);
+    dm_.ReportReconcileError(error);
+    ASSERT_EQ(dialogs.Records().size(), 1);
+    EXPECT_TRUE(dialogs.Last().Message.Text.contains(error.Message)) << dialogs.Last().Message.Text.toStdString();
+    const QStringList lines = AlertLogLines(suite_.FilePath(QStringLiteral("Log")));
+    const QString prefix = QStringLiteral("Single保存失败");
+    const auto has = [&lines](const QString& end) {
+      return std::any_of(lines.begin(), lines.end(), [&end](const QString& l) { return l.trimmed().endsWith(end); });
+    };
+    EXPECT_TRUE(has(prefix + QStringLiteral("Context :MOCTJ 5901-0001"))) << lines.join('\n').toStdString();
+    EXPECT_TRUE(has(prefix + QStringLiteral("PreviousError :%1").arg(c.PreviousError)))
+        << lines.join('\n').toStdString();
+    EXPECT_FALSE(has(QStringLiteral("PreviousError :%1").arg(c.ErrorCode))) << "the new code is not the previous one";
+  }
 }
 
 }  // namespace

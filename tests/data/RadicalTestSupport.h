@@ -50,6 +50,7 @@ public:
     pickWin->Method(QStringLiteral("F2GetData"), [this](QVariantList& a) {
       const QVariantList request = a.value(0).toList();
       LastLookup = request;
+      LookupLog.append(VarToStr(request.value(0)) + QLatin1Char('|') + VarToStr(request.value(1)));
       return Lookups.value(VarToStr(request.value(0)) + QLatin1Char('|') + VarToStr(request.value(1)));
     });
   }
@@ -65,6 +66,7 @@ public:
   int CheckCalls = 0;
   QVariantList LastCheckParams;
   QVariantList LastLookup;
+  QStringList LookupLog;  // "TABLE|KIND" of every lookup, in order
 
 private:
   TDispatchRef manager_, validator_, pickWin_;

@@ -18,7 +18,7 @@ public:
   QWidget* DialogOwner() override { return nullptr; }
   qint64 WindowHandle() const override { return Handle; }
   QString Caption() const override { return QStringLiteral("委外验退[DEMO]"); }
-  const TCodeConverter* Converter() const override { return nullptr; }
+  const TCodeConverter* Converter() const override { return Conv; }
   int F2Phase() const override { return Phase; }
   void SetF2OpenParams(const QVariant& params) override { OpenParams = params; }
   QVariant F2ReturnValue() const override { return ReturnValue; }
@@ -35,6 +35,7 @@ public:
     if (ScrollRightsFail) throw EDatabaseError(QStringLiteral("rights unavailable"));
   }
 
+  const TCodeConverter* Conv = nullptr;
   qint64 Handle = 4711;
   int Phase = 0;
   QVariant OpenParams, ReturnValue;
