@@ -43,14 +43,25 @@ TWorkCenterServer& TWorkCenterSession::Server() {
   return *server_;
 }
 
+// The user and company whose base-data limits the object's checks and
+// lookups keep to, and the company of calls that name none.
+void TWorkCenterSession::SendLogin(const TDispatchRef& object, TSent& sent) {
+  const bool same = SameObject(sent.Object, object);
+  if (!same || sent.Company != login_.Company) {
+    object->SetProperty(QStringLiteral("CompanyID"), login_.Company);
+    sent.Company = login_.Company;
+  }
+  if (!same || sent.User != login_.User) {
+    object->SetProperty(QStringLiteral("UserID"), login_.User);
+    sent.User = login_.User;
+  }
+}
+
 // Calls that name no database or company run for the login; the server
 // object holds them as its defaults.
 TDispatchRef TWorkCenterSession::Service() {
   TDispatchRef service = Server().Service();
-  if (!SameObject(service_.Object, service) || service_.Company != login_.Company) {
-    service->SetProperty(QStringLiteral("CompanyID"), login_.Company);
-    service_.Company = login_.Company;
-  }
+  SendLogin(service, service_);
   if (!SameObject(service_.Object, service) || service_.Database != login_.Database) {
     if (!login_.Database.trimmed().isEmpty())
       service->SetProperty(QStringLiteral("DatabaseName"), login_.Database);
@@ -62,6 +73,7 @@ TDispatchRef TWorkCenterSession::Service() {
 
 TDispatchRef TWorkCenterSession::LookupServer() {
   TDispatchRef lookup = Server().LookupServer();
+  SendLogin(lookup, lookup_);
   if (!SameObject(lookup_.Object, lookup) || lookup_.Database != login_.Database) {
     if (!login_.Database.trimmed().isEmpty())
       lookup->SetProperty(QStringLiteral("DatabaseName"), login_.Database);

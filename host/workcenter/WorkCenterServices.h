@@ -45,18 +45,20 @@ public:
   void SetLogin(const TWorkCenterLogin& login) { login_ = login; }
   const TWorkCenterLogin& Login() const { return login_; }
 
-  // The service object with the login's company and database set on it
-  // (sent again only after a change of login or of object).
+  // The service object with the login's user, company and database set on
+  // it (sent again only after a change of login or of object).
   TDispatchRef Service();
-  // The lookup-data object with the login's database set on it.
+  // The lookup-data object with the login's user, company and database set
+  // on it.
   TDispatchRef LookupServer();
   TWorkCenterServer& Server();
 
 private:
   struct TSent {
     QWeakPointer<TDispatch> Object;
-    QString Company, Database;
+    QString Company, Database, User;
   };
+  void SendLogin(const TDispatchRef& object, TSent& sent);
   std::unique_ptr<TWorkCenterServer> server_;
   TWorkCenterLogin login_;
   TSent service_, lookup_;

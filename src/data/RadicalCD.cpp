@@ -4,6 +4,7 @@
 #include "data/RadicalCD.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include "data/Brokers.h"
 #include "data/KnlRadical.h"
@@ -135,8 +136,10 @@ bool TdmRadical::ConnectServer() {
   // The server values are asked for whatever Connect answered: a server
   // that refused the login refuses them too, with the login's reason, and
   // that exception is what the form shows the user.
-  Brokers->ServerValues.SetLines(
-      VarToStr(DispCall(AppServer, QStringLiteral("SvrData"))).split(QLatin1Char('\n')));
+  // The server ends its lines with CR LF; a CR left on a value would travel
+  // on into the audit stamps and the checks' marks.
+  static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
+  Brokers->ServerValues.SetLines(VarToStr(DispCall(AppServer, QStringLiteral("SvrData"))).split(kLineBreak));
   ConnectLookupServer();
   OpenMainData();
   OpenNestedDataSets();

@@ -100,6 +100,8 @@ struct THandshakeCase {
   bool Expected;
   int SvrDataCalls;
   const char* UserGroup;
+  const char* Values = nullptr;  // SvrData's answer; null: the scripted server's own
+  int MaxRecord = 40;            // as the broker reads MAX_RECORD afterwards
 };
 
 TEST_F(RadicalTest, HandshakeSendsTheLoginAndARefusalPropagatesFromTheServerValues) {
@@ -107,11 +109,15 @@ TEST_F(RadicalTest, HandshakeSendsTheLoginAndARefusalPropagatesFromTheServerValu
       {"accepted", 0, true, 1, "G01"},
       {"refused login", 3, false, 1, ""},
       {"refused for another user", -1, false, 1, ""},
+      // The server's own line ends: no CR is left on a value.
+      {"lines ended by CR LF", 0, true, 1, "G02", "USER_GROUP=G02\r\nBaseLimited=Y\r\nMAX_RECORD=25\r\n", 25},
+      {"lines ended by CR", 0, true, 1, "G03", "USER_GROUP=G03\rMAX_RECORD=30", 30},
   };
   for (const THandshakeCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TServerClasses classes;
     classes.Data().ConnectResult = c.ConnectResult;
+    if (c.Values) classes.Data().Values = QString::fromLatin1(c.Values);
     TdmRadical dm(nullptr, &form_);
     dm.Brokers = &brokers_;
     brokers_.ServerValues.Clear();
@@ -130,6 +136,7 @@ TEST_F(RadicalTest, HandshakeSendsTheLoginAndARefusalPropagatesFromTheServerValu
     EXPECT_TRUE(classes.Data().ConnectByRef);
     EXPECT_EQ(classes.Data().SvrDataCalls, c.SvrDataCalls);
     EXPECT_EQ(brokers_.ServerValues.Value(QStringLiteral("user_group")), QLatin1String(c.UserGroup));
+    if (c.Expected) EXPECT_EQ(brokers_.GetMaxRecord(), c.MaxRecord);
     EXPECT_EQ(classes.LookupCreated, c.Expected ? 1 : 0);
     EXPECT_EQ(VarIsDispatch(dm.scLookUpData->AppServer()), c.Expected) << "lookup data only after a login";
   }

@@ -89,7 +89,7 @@ public:
     if (member == QLatin1String("svrdata")) {
       ++SvrDataCalls;
       if (!connected_) throw EOleError(QStringLiteral("Not logged in"));
-      return QStringLiteral("USER_GROUP=G01\nPOWER_DATA=YYYY\nMAX_RECORD=100");
+      return Values;
     }
     if (member == QLatin1String("whatis")) {
       if (WhatisFails) throw EOleError(QStringLiteral("server date unavailable"));
@@ -106,6 +106,7 @@ public:
   TMemoryAppServer& Tables() { return *inner_; }
 
   int ConnectResult = 0;
+  QString Values = QStringLiteral("USER_GROUP=G01\nPOWER_DATA=YYYY\nMAX_RECORD=100");  // SvrData's answer
   QVariantList ConnectArgs;
   bool ConnectByRef = false;
   int SvrDataCalls = 0;

@@ -1,7 +1,8 @@
 // The root data module against the real in-process application server on
 // the demo database, with its broker over the real work centre: the
-// handshake, FLAG as the server counts it, a refused condition, and a code
-// check that fills its targets from the validator.
+// handshake, FLAG as the server counts it, a refused condition, a code
+// check that fills its targets from the validator, and code checks that keep
+// to the login's base-data ranges.
 #include <gtest/gtest.h>
 
 #include "WorkCenterFixture.h"
@@ -177,6 +178,48 @@ TEST_F(RadicalOverWorkCenter, CodeCheckFillsTheSupplierNameFromTheValidator) {
                EAbort);
   EXPECT_TRUE(local.FieldByName(QStringLiteral("TJ001C"))->AsString().isEmpty())
       << "the previous supplier's name does not stay beside a refused code";
+}
+
+// The demo company limits LIN to the suppliers S0001..S0100 by a range of
+// her own; the server says so in BaseLimited, the broker marks every check
+// with it, and the work centre's validator checks for its login.
+TEST_F(WorkCenterTest, CodeChecksOfALimitedLoginKeepToItsRanges) {
+  const struct {
+    const char* User;
+    const char* Mark;  // BaseLimited after the handshake; null: as the server said
+    const char* Code;
+    bool Found;
+  } cases[] = {
+      {"LIN", nullptr, "S0100", true},
+      {"LIN", nullptr, "S0101", false},
+      {"LIN", "N", "S0101", true},
+      {"ADMIN", nullptr, "S0101", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.User) + " " + c.Code);
+    TFormSide form;
+    const QSharedPointer<TWorkCenterManager> manager = Manager(QLatin1String(c.User));
+    TBrokers brokers(nullptr, &form);
+    brokers.WorkCenter = VarFromDispatch(manager);
+    brokers.UserID = QLatin1String(c.User);
+    brokers.CompanyID = brokers.DatabaseName = QStringLiteral("DEMO");
+    brokers.ProgramID = QStringLiteral("RTNI01");
+    ASSERT_TRUE(brokers.AttachServices());
+    TReturnsModule dm(&form);
+    dm.Brokers = &brokers;
+    ASSERT_TRUE(dm.ConnectServer());
+    EXPECT_EQ(brokers.ServerValues.Value(QStringLiteral("BaseLimited")),
+              QLatin1String(QLatin1String(c.User) == QLatin1String("LIN") ? "Y" : "N"));
+    if (c.Mark) brokers.ServerValues.Set(QStringLiteral("BaseLimited"), QLatin1String(c.Mark));
+    TwwClientDataSet local;
+    local.CreateField(ftString, QStringLiteral("TJ001"), 10);
+    local.CreateDataSet();
+    local.Append();
+    local.FieldByName(QStringLiteral("TJ001"))->SetAsString(QLatin1String(c.Code));
+    QVariant result;
+    EXPECT_EQ(dm.LookupCode(local.FieldByName(QStringLiteral("TJ001")), QStringLiteral("PURMA"), result), c.Found);
+    EXPECT_EQ(VarIsArray(result), c.Found);
+  }
 }
 
 }  // namespace
