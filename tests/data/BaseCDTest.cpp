@@ -134,6 +134,9 @@ TEST_F(BaseTest, OpenMainDataReadsTheTableKeysAndSelectListsAndIgnoresAMissingCo
     EXPECT_EQ(dm.SelectList, c.Lists ? QStringLiteral("CODE C, QTY") : QString());
     EXPECT_EQ(dm.DetailJoins, c.Lists ? QStringLiteral(" Inner Join M ON M.K=L.K") : QString());
     EXPECT_EQ(dm.cdsMain->FieldByName(QStringLiteral("CREATOR"))->DisplayLabel(), QStringLiteral("录入者"));
+    dm.ShowMainAuditFields(false);
+    EXPECT_FALSE(dm.cdsMain->FieldByName(QStringLiteral("MODI_DATE"))->Visible());
+    EXPECT_TRUE(dm.cdsMain->FieldByName(QStringLiteral("CODE"))->Visible());
   }
 }
 
