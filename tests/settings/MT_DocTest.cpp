@@ -3,6 +3,7 @@
 #include "settings/MT_Doc.h"
 
 #include "SettingsWidgets.h"
+#include "platform/ui/wwDBComboBox.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldTypes.h"
@@ -367,7 +368,7 @@ TEST_F(SettingsFormTest, DefaultTextsFillTheFieldsOfVisibleCombos) {
       {Named(new TwwDBComboBox(pnlHead), "cboAtZero"), "TJ010", {0, 160}, false},
   };
   for (const auto& c : combos) {
-    c.combo->DataField = QString::fromUtf8(c.field);
+    c.combo->SetDataField(QString::fromUtf8(c.field));
     c.combo->SetDataSource(&source);
     c.combo->move(c.at);
     c.combo->setHidden(c.hidden);

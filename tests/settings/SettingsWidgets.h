@@ -1,30 +1,14 @@
 // Controls for the settings tests under the class names the customisation
-// document looks for: a data-bound combo and a grid with a data source, and
-// a component publishing a truth and an enumeration of its own.
+// document looks for: a grid with a data source, and a component publishing
+// a truth and an enumeration of its own. Combos are the real data-aware one.
 #pragma once
 
-#include <QComboBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTableView>
 
 namespace vantor::test {
-
-class TwwDBComboBox : public QComboBox {
-  Q_OBJECT
-  Q_PROPERTY(QString DataField MEMBER DataField)
-  Q_PROPERTY(QObject* DataSource READ DataSource WRITE SetDataSource)
-
-public:
-  using QComboBox::QComboBox;
-  QString DataField;
-  QObject* DataSource() const { return source_; }
-  void SetDataSource(QObject* s) { source_ = s; }
-
-private:
-  QPointer<QObject> source_;
-};
 
 class TSettingsGrid : public QTableView {
   Q_OBJECT
