@@ -185,10 +185,10 @@ void FetchOnEof(TClientDataSet* dataSet, TDataSource* dataSource) {
   dataSet->GetNextPacket();
 }
 
-bool FindEmptyRequiredField(TDataSet* dataSet, const QString& spec, TField*& field) {
+bool FindEmptyRequiredField(TDataSet* dataSet, const QString& fieldList, TField*& field) {
   field = nullptr;
   if (!dataSet) return false;
-  for (const TFieldListGroup& g : SplitFieldList(spec)) {
+  for (const TFieldListGroup& g : SplitFieldList(fieldList)) {
     if (g.Component.compare(dataSet->objectName(), Qt::CaseInsensitive) != 0) continue;
     for (const QString& name : g.Fields) {
       TField* f = dataSet->FindField(name);

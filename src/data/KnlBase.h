@@ -49,9 +49,9 @@ bool ReopenWithCondition(TClientDataSet* dataSet, const QString& condition, cons
 // controls disabled and the data source's change handler detached; both
 // come back however the fetch ends.
 void FetchOnEof(TClientDataSet* dataSet, TDataSource* dataSource);
-// The first field of the dataset's group of spec that exists, may be
+// The first field of the dataset's group in the field list that exists, may be
 // edited, is visible, is a data field and whose text trims to empty.
-bool FindEmptyRequiredField(TDataSet* dataSet, const QString& spec, TField*& field);
+bool FindEmptyRequiredField(TDataSet* dataSet, const QString& fieldList, TField*& field);
 
 // The folder of shared layouts: "Client Components"/"GridViewDataPath" of
 // the client ini file, default the install folder + "c_Data/"; ends in "/".

@@ -221,7 +221,7 @@ TEST_F(KnlBaseItems, TheFirstEmptyRequiredFieldIsOneTheUserCanFill) {
   items.FieldByName(QStringLiteral("NAME"))->Clear();
   const struct TCase {
     const char* Name;
-    const char* Spec;
+    const char* Fields;
     const char* ReadOnly;   // field made read-only
     const char* Invisible;  // field hidden
     const char* Found;      // "" for none
@@ -241,7 +241,7 @@ TEST_F(KnlBaseItems, TheFirstEmptyRequiredFieldIsOneTheUserCanFill) {
       f->SetVisible(f->FieldName() != QLatin1String(c.Invisible));
     }
     TField* found = reinterpret_cast<TField*>(1);
-    EXPECT_EQ(FindEmptyRequiredField(&items, QLatin1String(c.Spec), found), *c.Found != 0);
+    EXPECT_EQ(FindEmptyRequiredField(&items, QLatin1String(c.Fields), found), *c.Found != 0);
     EXPECT_EQ(found ? found->FieldName() : QString(), QLatin1String(c.Found));
   }
 }
