@@ -577,6 +577,29 @@ TEST_F(RightsTest, TheConditionIsBuiltFromStoredValuesAndFailuresCountAsPermitte
   EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("rights table unavailable")));
 }
 
+TEST_F(RightsTest, DetailRightsTakeTheBodysKeysAndTable) {
+  auto* body = new TClientDataSet(&dm_);
+  body->setObjectName(QStringLiteral("cdsBody1"));
+  body->CreateField(ftString, QStringLiteral("TK002"), 10);
+  body->CreateDataSet();
+  for (const char* key : {"B1", "B2"}) {
+    body->Append();
+    body->FieldByName(QStringLiteral("TK002"))->SetAsString(QLatin1String(key));
+    body->Post();
+  }
+  brokers_.ServerValues.Set(QStringLiteral("D11_KEY"), QStringLiteral("TK002"));
+  brokers_.ServerValues.Set(QStringLiteral("D11_TABLE"), QStringLiteral("MOCTK"));
+  brokers_.ServerValues.Set(QStringLiteral("F11_KEY"), QStringLiteral("MOCTK.TK002"));
+  Server().LimitedAnswer = QVariantList{1, QVariantList{QStringLiteral("B1        ")}};
+  QString denied;
+  EXPECT_FALSE(dm_.GetBaseDataRights(body, QStringLiteral("F11"), denied));
+  EXPECT_EQ(denied, QStringLiteral("B2        "));
+  ASSERT_EQ(Server().LimitedArgs.size(), 3);
+  EXPECT_EQ(Server().LimitedArgs[0], QVariant(QStringLiteral("F11_")));
+  EXPECT_EQ(Server().LimitedArgs[1], QVariant(QStringLiteral("MOCTK.TK002='B2'")));
+  EXPECT_EQ(Server().LimitedArgs[2].toInt(), 2);
+}
+
 TEST_F(RightsTest, AnEmptyDatasetIsNotAsked) {
   const int before = Server().LimitedCalls;
   TClientDataSet empty;
