@@ -198,6 +198,20 @@ void TForm::Free() {
   delete this;
 }
 
+// --- class references ---------------------------------------------------------
+
+QString TFormClass::ClassName() const { return meta_ ? QString::fromLatin1(meta_->className()) : QString(); }
+
+bool TFormClass::InheritsFrom(const QMetaObject* base) const { return meta_ && base && meta_->inherits(base); }
+
+TForm* TFormClass::Create(QObject* owner, QWidget* parent) const {
+  if (!construct_)
+    throw EInvalidOperation(QStringLiteral("No form class is assigned to the class reference"));
+  TForm* form = construct_(owner, parent);
+  form->AfterConstruction();
+  return form;
+}
+
 // --- Qt's events --------------------------------------------------------------
 
 bool TForm::event(QEvent* e) {
