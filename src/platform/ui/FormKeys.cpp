@@ -48,7 +48,8 @@ bool TForm::PreviewKey(QObject* receiver, QKeyEvent* e) {
   const TKeyCode original = VirtualKeyOf(*e);
   TKeyCode key = original;
   const bool keyRan = original == 0 || RunGuarded([&] { KeyDown(key, ShiftStateOf(*e)); });
-  if (!self || !keyRan || (original != 0 && key == 0))
+  // A control that a handler destroyed gets no character either.
+  if (!self || !keyRan || (original != 0 && key == 0) || !target)
     return true;
 
   QString text = e->text();
