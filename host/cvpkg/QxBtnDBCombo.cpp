@@ -85,7 +85,8 @@ void TQxBtnDBCombo::SetCaption(const QString& caption) {
   }
   label_->setText(caption);
   label_->adjustSize();
-  label_->setVisible(isVisibleTo(parentWidget()) || !parentWidget());
+  // A combo without a parent yet has nowhere to put its label.
+  label_->setVisible(parentWidget() && isVisibleTo(parentWidget()));
   PlaceLabel();
 }
 
@@ -97,7 +98,10 @@ void TQxBtnDBCombo::SetLabelSpacing(int spacing) {
 
 void TQxBtnDBCombo::PlaceLabel() {
   if (!label_) return;
-  if (label_->parentWidget() != parentWidget()) label_->setParent(parentWidget());
+  if (label_->parentWidget() != parentWidget()) {
+    label_->setParent(parentWidget());
+    label_->setVisible(parentWidget() && isVisibleTo(parentWidget()));
+  }
   const QRect r = geometry();
   label_->move(r.left() - label_->width() - labelSpacing_, r.top() + (r.height() - label_->height()) / 2);
   label_->setEnabled(isEnabled());
@@ -204,7 +208,7 @@ bool TQxBtnDBCombo::event(QEvent* e) {
       break;
     case QEvent::Show:
     case QEvent::Hide:
-      if (label_) label_->setVisible(e->type() == QEvent::Show);
+      if (label_ && label_->parentWidget()) label_->setVisible(e->type() == QEvent::Show);
       break;
     default:
       break;

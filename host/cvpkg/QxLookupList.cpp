@@ -29,6 +29,7 @@ TQxLookupList::TQxLookupList(const TF2WinAnswer& answer, const TInteraParam& par
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->verticalHeader()->hide();
+  table_->horizontalHeader()->setStretchLastSection(true);
   QStringList headers;
   for (int c = 0; c < answer.Columns.size(); ++c)
     headers.append(param.ProgramText(answer.Captions.value(c, answer.Columns[c])));

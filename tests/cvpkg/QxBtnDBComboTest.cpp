@@ -3,6 +3,7 @@
 // the chosen rows come back as the server sent them, a cut list warns
 // first, a cancelled list returns nothing, and failures reach the user.
 #include <QHeaderView>
+#include <QLabel>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -272,7 +273,7 @@ TEST_F(QxBtnDBComboTest, FailuresReachTheUserAndReturnNothing) {
     TQxBtnDBCombo combo;
     combo.SetRemoteServer(&connection);
     combo.SetProviderName(QStringLiteral("pvdF2Win"));
-    combo.OnGetBaseClassParam = combo_.OnGetBaseClassParam;
+    combo.OnGetBaseClassParam = [this](QObject*, TInteraParam* p) { p->OpenParams = request_; };
     combo.OnSetReturn = [&](QObject*, TInteraReturn*) { ADD_FAILURE() << "returned rows"; };
     request_ = OpenParams(QStringLiteral("01"), {});
     c.Break(combo, connection);
@@ -301,6 +302,37 @@ TEST_F(QxBtnDBComboTest, TheButtonShowsItsGlyphByNumber) {
     EXPECT_EQ(combo_.Button()->text(), c.ButtonText);
     EXPECT_EQ(combo_.Button()->icon().isNull(), c.NumGlyphs == 0);
   }
+}
+
+TEST(QxBtnDBComboLabel, TheCaptionFollowsTheCombo) {
+  QWidget form;
+  form.resize(400, 200);
+  auto* combo = new TQxBtnDBCombo(&form);
+  combo->SetCaption(QStringLiteral("委外供应商"));
+  QLabel* label = combo->EditLabel();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->parentWidget(), &form);
+  form.show();
+  struct TCase {
+    QRect Bounds;
+    int Spacing;  // assigned; negative is ignored
+    int Expected; // spacing in force
+  };
+  const TCase cases[] = {{{150, 20, 121, 21}, 4, 4}, {{200, 60, 100, 30}, 0, 0}, {{180, 90, 121, 21}, -1, 0}};
+  for (const TCase& c : cases) {
+    combo->setGeometry(c.Bounds);
+    combo->SetLabelSpacing(c.Spacing);
+    EXPECT_EQ(combo->LabelSpacing(), c.Expected);
+    EXPECT_EQ(label->x(), c.Bounds.left() - label->width() - c.Expected);
+    EXPECT_EQ(label->y(), c.Bounds.top() + (c.Bounds.height() - label->height()) / 2);
+  }
+  EXPECT_TRUE(label->isVisible());
+  combo->hide();
+  EXPECT_FALSE(label->isVisible());
+  combo->show();
+  combo->setEnabled(false);
+  EXPECT_TRUE(label->isVisible());
+  EXPECT_FALSE(label->isEnabled());
 }
 
 }  // namespace
