@@ -25,7 +25,14 @@ TForm::TForm(QObject* owner, QWidget* parent) : QWidget(parent), owner_(owner) {
     if (auto* ownerForm = qobject_cast<TForm*>(owner))
       ownerForm->ownedForms_.append(this);
   }
+  WatchParent();
   qApp->installEventFilter(this);
+}
+
+void TForm::WatchParent() {
+  disconnect(parentWatch_);
+  if (QWidget* parent = parentWidget())
+    parentWatch_ = connect(parent, &QObject::destroyed, this, [this] { Free(); });
 }
 
 TForm::~TForm() {
@@ -219,6 +226,8 @@ bool TForm::event(QEvent* e) {
     BeforeDestruction();
     return QWidget::event(e);  // deletes the form
   }
+  if (e->type() == QEvent::ParentChange)
+    WatchParent();
   if (TLookupRequestEvent::IsLookupRequest(e)) {
     auto* request = static_cast<TLookupRequestEvent*>(e);
     if (!request->ControlGone() && !destroying_)

@@ -15,14 +15,14 @@
 // hidden; OnDestroy once when the form is freed.
 //
 // OnDestroy runs while the whole object still lives. Every way a form ends
-// through this class - Free(), Release(), a close action of caFree,
-// deleteLater(), the owner's end - runs it before any destructor. A plain
-// delete (also a widget parent deleting its children) cannot: there it runs
-// from the destructor of the most-derived level that starts with
-// BeforeDestruction(), and from ~TForm otherwise. So a level whose destroy
-// handler uses its own members begins its destructor with
-// BeforeDestruction(); the call runs the handlers only once, whichever level
-// gets there first.
+// but one - Free(), Release(), a close action of caFree, deleteLater(), the
+// end of its owner or of its widget parent - runs it before any destructor
+// (a parent announces its end before it deletes its children, and the form
+// frees itself then). A plain delete cannot: there it runs from the
+// destructor of the most-derived level that starts with BeforeDestruction(),
+// and from ~TForm otherwise. So a level whose destroy handler uses its own
+// members begins its destructor with BeforeDestruction(); the call runs the
+// handlers only once, whichever level gets there first.
 //
 // Keys: with KeyPreview on, a key pressed in any control of the form reaches
 // the form first, as a virtual-key code with a shift state (OnKeyDown), then,
@@ -153,6 +153,8 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
 
 private:
+  // Frees the form when its widget parent ends (re-done on reparenting).
+  void WatchParent();
   void ApplyCloseAction(TCloseAction action);
   bool EndModalAllowed();
   // True when the key was stopped or delivered changed; false when it was
@@ -163,6 +165,7 @@ private:
 
   QPointer<QObject> owner_;
   QList<QPointer<TForm>> ownedForms_;
+  QMetaObject::Connection parentWatch_;
   TEventTable events_;
   bool keyPreview_ = true;
   bool modal_ = false;

@@ -281,25 +281,61 @@ TEST_F(FormTest, ModalRunGoesThroughTheDialogHost) {
   EXPECT_EQ(dialogs.Last().Form, logged.Form);
 }
 
+// A level that does not start its destructor with BeforeDestruction: every
+// end but a plain delete must still run OnDestroy before its members go.
+class TProbeForm : public TForm {
+public:
+  TProbeForm(QObject* owner, QWidget* parent) : TForm(owner, parent) {
+    OnDestroy.Set([this](QObject*) { gLog << QStringLiteral("OnDestroy member %1").arg(probe_.Alive() ? "alive" : "dead"); });
+  }
+
+private:
+  TMemberProbe probe_;
+};
+
 TEST_F(FormTest, OnDestroySeesTheMembersOfEveryLevel) {
-  using TEnd = std::function<void(TLevelOneForm*)>;
-  const std::pair<const char*, TEnd> ends[] = {
-      {"Free", [](TLevelOneForm* f) { f->Free(); }},
-      {"Release", [](TLevelOneForm* f) { f->Release(); ProcessDeferredDeletes(); }},
-      {"close action free", [](TLevelOneForm* f) {
+  struct TEnd {
+    const char* Name;
+    // Makes the form (owner, parent) and ends it.
+    std::function<QPointer<TForm>(QObject*, QWidget*)> Make;
+    std::function<void(TForm*, QObject* owner, QWidget* parent)> End;
+  };
+  const auto probe = [](QObject* o, QWidget* p) { return QPointer<TForm>(CreateForm<TProbeForm>(o, p)); };
+  const auto levels = [](QObject* o, QWidget* p) {
+    return QPointer<TForm>(TFormClassOf<TLevelOneForm>::Of<TLevelTwoForm>().Create(o, p));
+  };
+  const TEnd ends[] = {
+      {"Free", probe, [](TForm* f, QObject*, QWidget*) { f->Free(); }},
+      {"Release", probe, [](TForm* f, QObject*, QWidget*) { f->Release(); ProcessDeferredDeletes(); }},
+      {"close action free", probe,
+       [](TForm* f, QObject*, QWidget*) {
          f->OnClose.Set([](QObject*, TCloseAction& a) { a = caFree; });
          f->Close();
          ProcessDeferredDeletes();
        }},
-      {"plain delete", [](TLevelOneForm* f) { delete f; }},
+      {"owner's end", probe, [](TForm*, QObject* owner, QWidget*) { delete owner; }},
+      {"widget parent's end", probe, [](TForm*, QObject*, QWidget* parent) { delete parent; }},
+      {"end of a parent given later", probe,
+       [](TForm* f, QObject*, QWidget*) {
+         auto* later = new QWidget;
+         f->setParent(later);
+         delete later;
+       }},
+      {"plain delete of a level that asks first", levels, [](TForm* f, QObject*, QWidget*) { delete f; }},
   };
-  for (const auto& [name, end] : ends) {
-    SCOPED_TRACE(name);
-    QPointer<TLevelOneForm> form = TFormClassOf<TLevelOneForm>::Of<TLevelTwoForm>().Create(nullptr);
+  for (const TEnd& end : ends) {
+    SCOPED_TRACE(end.Name);
+    auto* owner = new QObject;
+    auto* parent = new QWidget;
+    QPointer<QObject> ownerAlive(owner);
+    QPointer<QWidget> parentAlive(parent);
+    QPointer<TForm> form = end.Make(owner, parent);
     gLog.clear();
-    end(form);
+    end.End(form, owner, parent);
     EXPECT_TRUE(form.isNull());
     EXPECT_EQ(gLog, QStringList({"OnDestroy member alive", "member destroyed"}));
+    delete ownerAlive.data();
+    delete parentAlive.data();
   }
 }
 
