@@ -55,11 +55,11 @@ namespace vantor {
 using TCloseAction = int;
 enum : int { caNone = 0, caHide = 1, caFree = 2, caMinimize = 3 };
 
-using TNotifyEvent = TEvent<void(QObject* sender)>;
-using TCloseQueryEvent = TEvent<void(QObject* sender, bool& canClose)>;
-using TCloseEvent = TEvent<void(QObject* sender, TCloseAction& action)>;
-using TKeyEvent = TEvent<void(QObject* sender, TKeyCode& key, TShiftState shift)>;
-using TKeyPressEvent = TEvent<void(QObject* sender, QChar& key)>;
+using TFormNotifyEvent = TEvent<void(QObject* sender)>;
+using TFormCloseQueryEvent = TEvent<void(QObject* sender, bool& canClose)>;
+using TFormCloseEvent = TEvent<void(QObject* sender, TCloseAction& action)>;
+using TFormKeyEvent = TEvent<void(QObject* sender, TKeyCode& key, TShiftState shift)>;
+using TFormKeyPressEvent = TEvent<void(QObject* sender, QChar& key)>;
 
 class TFormClass;
 
@@ -73,14 +73,14 @@ public:
   explicit TForm(QObject* owner = nullptr, QWidget* parent = nullptr);
   ~TForm() override;
 
-  TNotifyEvent OnCreate{QStringLiteral("OnCreate")};
-  TNotifyEvent OnShow{QStringLiteral("OnShow")};
-  TNotifyEvent OnHide{QStringLiteral("OnHide")};
-  TCloseQueryEvent OnCloseQuery{QStringLiteral("OnCloseQuery")};
-  TCloseEvent OnClose{QStringLiteral("OnClose")};
-  TNotifyEvent OnDestroy{QStringLiteral("OnDestroy")};
-  TKeyEvent OnKeyDown{QStringLiteral("OnKeyDown")};
-  TKeyPressEvent OnKeyPress{QStringLiteral("OnKeyPress")};
+  TFormNotifyEvent OnCreate{QStringLiteral("OnCreate")};
+  TFormNotifyEvent OnShow{QStringLiteral("OnShow")};
+  TFormNotifyEvent OnHide{QStringLiteral("OnHide")};
+  TFormCloseQueryEvent OnCloseQuery{QStringLiteral("OnCloseQuery")};
+  TFormCloseEvent OnClose{QStringLiteral("OnClose")};
+  TFormNotifyEvent OnDestroy{QStringLiteral("OnDestroy")};
+  TFormKeyEvent OnKeyDown{QStringLiteral("OnKeyDown")};
+  TFormKeyPressEvent OnKeyPress{QStringLiteral("OnKeyPress")};
   // The events above by name, without regard to case.
   const TEventTable& Events() const { return events_; }
 

@@ -343,12 +343,12 @@ TEST_F(FormTest, HookChainsToTheHandlerItReplaced) {
   TLoggedForm logged;
   TForm* form = logged.Form;
   // A hook as the controller installs it: save, replace, chain, then act.
-  const TNotifyEvent::Function savedShow = form->OnShow.Handler();
+  const TFormNotifyEvent::Function savedShow = form->OnShow.Handler();
   form->OnShow.Set("DoFormShow", [savedShow](QObject* sender) {
     if (savedShow) savedShow(sender);
     gLog << "hook show";
   });
-  const TCloseEvent::Function savedClose = form->OnClose.Handler();
+  const TFormCloseEvent::Function savedClose = form->OnClose.Handler();
   form->OnClose.Set("DoFormClose", [savedClose](QObject* sender, int& action) {
     if (savedClose) savedClose(sender, action);
     gLog << QStringLiteral("hook close %1").arg(action);
