@@ -14,6 +14,18 @@
 
 namespace vantor {
 
+namespace {
+
+QString PlainClassName(const QMetaObject* meta) {
+  if (!meta)
+    return {};
+  const QString name = QString::fromLatin1(meta->className());
+  const qsizetype separator = name.lastIndexOf(QLatin1String("::"));
+  return separator < 0 ? name : name.mid(separator + 2);
+}
+
+}  // namespace
+
 TForm::TForm(QObject* owner, QWidget* parent) : QWidget(parent), owner_(owner) {
   for (TEventBase* e : std::initializer_list<TEventBase*>{&OnCreate, &OnShow, &OnHide, &OnCloseQuery, &OnClose,
                                                           &OnDestroy, &OnKeyDown, &OnKeyPress})
@@ -181,7 +193,7 @@ TModalResult TForm::ShowModal() {
   QPointer<TForm> self(this);
   TModalResult result = mrNone;
   try {
-    result = ::vantor::ShowModal(this);
+    result = ::vantor::ShowModal(this, ClassName());
   } catch (...) {
     if (self)
       modal_ = false;
@@ -207,7 +219,9 @@ void TForm::Free() {
 
 // --- class references ---------------------------------------------------------
 
-QString TFormClass::ClassName() const { return meta_ ? QString::fromLatin1(meta_->className()) : QString(); }
+QString TFormClass::ClassName() const { return PlainClassName(meta_); }
+
+QString TForm::ClassName() const { return PlainClassName(metaObject()); }
 
 bool TFormClass::InheritsFrom(const QMetaObject* base) const { return meta_ && base && meta_->inherits(base); }
 

@@ -95,6 +95,11 @@ public:
   // none (and for an empty name).
   QObject* FindComponent(const QString& name) const;
 
+  // The class name without its namespace ("TfrmRtni01"), as stored files
+  // and the dialog host's scripts name forms.
+  QString ClassName() const;
+
+  // Off unless a level turns it on, as in the library.
   bool KeyPreview() const { return keyPreview_; }
   void SetKeyPreview(bool on) { keyPreview_ = on; }
   QString Caption() const { return windowTitle(); }
@@ -110,8 +115,8 @@ public:
   void Close();
   // True when OnCloseQuery lets the form close.
   virtual bool CloseQuery();
-  // Runs the form modally through the dialog host and returns its modal
-  // result. Raises EInvalidOperation when the form is visible or disabled.
+  // Runs the form modally through the dialog host (the run's kind is
+  // ClassName()) and returns its modal result. Raises EInvalidOperation when the form is visible or disabled.
   TModalResult ShowModal();
   bool Modal() const { return modal_; }
   TModalResult ModalResult() const { return ModalResultOf(this); }
@@ -167,7 +172,7 @@ private:
   QList<QPointer<TForm>> ownedForms_;
   QMetaObject::Connection parentWatch_;
   TEventTable events_;
-  bool keyPreview_ = true;
+  bool keyPreview_ = false;
   bool modal_ = false;
   bool freeAfterModal_ = false;
   bool destroying_ = false;
@@ -190,6 +195,7 @@ public:
   bool Assigned() const { return construct_ != nullptr; }
   // The class's meta-object, null when unassigned.
   const QMetaObject* MetaObject() const { return meta_; }
+  // Without the namespace, as TForm::ClassName.
   QString ClassName() const;
   bool InheritsFrom(const QMetaObject* base) const;
   // Raises EInvalidOperation when the reference is empty.

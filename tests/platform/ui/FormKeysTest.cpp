@@ -79,6 +79,8 @@ class FormKeysTest : public ::testing::Test {
 protected:
   void SetUp() override {
     form_ = CreateForm<TForm>(nullptr);
+    EXPECT_FALSE(form_->KeyPreview());
+    form_->SetKeyPreview(true);
     auto* layout = new QVBoxLayout(form_);
     edit_ = new QLineEdit(form_);
     layout->addWidget(edit_);
@@ -112,7 +114,6 @@ protected:
 };
 
 TEST_F(FormKeysTest, F2InsideAGridReachesTheFormFirstThenTheGrid) {
-  EXPECT_TRUE(form_->KeyPreview());
   QTest::keyClick(grid_, Qt::Key_F2);
   EXPECT_EQ(log_, QStringList({"down 113/0"}));
   EXPECT_TRUE(Editing(grid_));

@@ -107,6 +107,8 @@ TEST_F(FormTest, CreationHandlersReachTheMostDerivedLevel) {
   EXPECT_TRUE(reference.Untyped().InheritsFrom(&TLevelOneForm::staticMetaObject));
   EXPECT_FALSE(TFormClass::Of<TLevelOneForm>().InheritsFrom(&TLevelTwoForm::staticMetaObject));
   EXPECT_EQ(form->metaObject(), &TLevelTwoForm::staticMetaObject);
+  EXPECT_EQ(form->ClassName(), "TLevelTwoForm");
+  EXPECT_EQ(TFormClass::Of<TForm>().ClassName(), "TForm");  // declared inside the namespace
   form->Free();
 
   // A bare constructor is only the first phase: no handler has run.
@@ -275,7 +277,7 @@ TEST_F(FormTest, ShowModalRefusesVisibleOrDisabledForm) {
 
 TEST_F(FormTest, ModalRunGoesThroughTheDialogHost) {
   TScriptedDialogHost dialogs;
-  dialogs.Expect("vantor::TForm", mrRetry);
+  dialogs.Expect("TForm", mrRetry);
   TLoggedForm logged;
   EXPECT_EQ(logged.Form->ShowModal(), mrRetry);
   EXPECT_EQ(dialogs.Last().Form, logged.Form);
