@@ -213,6 +213,10 @@ void TForm::Release() {
 }
 
 void TForm::Free() {
+  // A form already on its way out (a destroy handler freeing it again, say)
+  // is deleted by whoever started that.
+  if (destroying_)
+    return;
   BeforeDestruction();
   delete this;
 }

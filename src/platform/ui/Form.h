@@ -127,7 +127,8 @@ public:
 
   // Frees the form once control is back in the event loop.
   void Release();
-  // Frees the form now: OnDestroy, then the destructors.
+  // Frees the form now: OnDestroy, then the destructors. Nothing when the
+  // form is already being destroyed.
   void Free();
   bool Destroying() const { return destroying_; }
 

@@ -341,6 +341,34 @@ TEST_F(FormTest, OnDestroySeesTheMembersOfEveryLevel) {
   }
 }
 
+TEST_F(FormTest, DestroyHandlerThatEndsTheFormAgainIsHarmless) {
+  using TAgain = std::function<void(TForm*)>;
+  const std::pair<const char*, TAgain> agains[] = {
+      {"Free", [](TForm* f) { f->Free(); }},
+      {"Release", [](TForm* f) { f->Release(); }},
+      {"Close with free", [](TForm* f) { f->Close(); }},
+  };
+  for (const auto& [name, again] : agains) {
+    SCOPED_TRACE(name);
+    for (bool plainDelete : {false, true}) {
+      QPointer<TForm> form = CreateForm<TForm>(nullptr);
+      form->OnClose.Set([](QObject*, TCloseAction& a) { a = caFree; });
+      int destroys = 0;
+      form->OnDestroy.Set([&destroys, again](QObject* sender) {
+        ++destroys;
+        again(static_cast<TForm*>(sender));
+      });
+      if (plainDelete)
+        delete form.data();
+      else
+        form->Free();
+      ProcessDeferredDeletes();
+      EXPECT_TRUE(form.isNull());
+      EXPECT_EQ(destroys, 1);
+    }
+  }
+}
+
 TEST_F(FormTest, HookChainsToTheHandlerItReplaced) {
   TLoggedForm logged;
   TForm* form = logged.Form;
