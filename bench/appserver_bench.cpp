@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "BenchReport.h"
+#include "ReturnSelect.h"
 #include "demodata/DemoData.h"
 #include "appserver/SqlText.h"
 #include "platform/db/DataPacket.h"
@@ -117,22 +118,10 @@ private:
 
 // --- the same SQL directly on the file -------------------------------------------------
 
-const char* kDirectSelect =
-    "SELECT MOCTJ.*, PURMA.MA002, COALESCE(MOCTI.TI013, MOCCD.CD013), COALESCE(MOCTI.TI004, MOCCD.CD004), INVMB.MB002, INVMB.MB003, "
-    "COALESCE(MOCTI.TI006, MOCCD.CD006), COALESCE(MOCTI.TI007, MOCCD.CD007), COALESCE(MOCTI.TI008, MOCCD.CD008), "
-    "COALESCE(MOCTI.TI009, MOCCD.CD009), COALESCE(MOCTI.TI010, MOCCD.CD010), "
-    "COALESCE(MOCTI.TI007, MOCCD.CD007) - COALESCE((SELECT SUM(R.TJ006) FROM MOCTJ R WHERE R.TJ009 = MOCTJ.TJ009 AND R.TJ002 = MOCTJ.TJ002 "
-    "AND R.TJ003 = MOCTJ.TJ003 AND R.TJ004 = MOCTJ.TJ004 AND R.TJ005 <= MOCTJ.TJ005 AND R.TJ005 <> MOCTJ.TJ005), 0), "
-    "COALESCE(MOCTI.TI009, MOCCD.CD009) - COALESCE((SELECT SUM(R.TJ008) FROM MOCTJ R WHERE R.TJ009 = MOCTJ.TJ009 AND R.TJ002 = MOCTJ.TJ002 "
-    "AND R.TJ003 = MOCTJ.TJ003 AND R.TJ004 = MOCTJ.TJ004 AND R.TJ005 <= MOCTJ.TJ005 AND R.TJ005 <> MOCTJ.TJ005), 0), INVMB.MB006 "
-    "FROM MOCTJ MOCTJ LEFT JOIN PURMA PURMA ON PURMA.MA001 = MOCTJ.TJ001 "
-    "LEFT JOIN MOCTI MOCTI ON MOCTJ.TJ009 = '1' AND MOCTI.TI001 = MOCTJ.TJ002 AND MOCTI.TI002 = MOCTJ.TJ003 AND MOCTI.TI003 = MOCTJ.TJ004 "
-    "LEFT JOIN MOCCD MOCCD ON MOCTJ.TJ009 <> '1' AND MOCCD.CD001 = MOCTJ.TJ002 AND MOCCD.CD002 = MOCTJ.TJ003 AND MOCCD.CD003 = MOCTJ.TJ004 "
-    "LEFT JOIN INVMB INVMB ON INVMB.MB001 = COALESCE(MOCTI.TI004, MOCCD.CD004) WHERE (MOCTJ.TJ005 >= ?) "
-    "ORDER BY MOCTJ.TJ002, MOCTJ.TJ003, MOCTJ.TJ004, MOCTJ.TJ005 LIMIT 41";
+const QString kDirectSelect = vantor::bench::ReturnSelect(QStringLiteral("MOCTJ.TJ005 >= ?"), 41);
 
 void DirectOperation(TSqlBackend& db, const QStringList& checks, int op, const TLine& line) {
-  QSqlQuery select = db.Exec(QLatin1String(kDirectSelect), {QStringLiteral("2%1").arg(op % 9)});
+  QSqlQuery select = db.Exec(kDirectSelect, {QStringLiteral("2%1").arg(op % 9)});
   while (select.next()) {}
   const QString date = ReturnDate(99, op);
   const QVariantList params[] = {{line.Supplier}, {date, line.Type, line.Number, line.Line}, {line.Type, line.Number, line.Line, date}};

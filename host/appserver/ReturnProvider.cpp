@@ -59,6 +59,7 @@ TProviderDef ReturnDef() {
   d.Table = QStringLiteral("MOCTJ");
   d.Alias = QStringLiteral("MOCTJ");
   d.Joins = QLatin1String(kReturnJoins);
+  d.LookupJoins = true;  // each join is on the whole key of its table
   const QStringList stored = ReturnColumns();
   for (const QString& c : stored)
     d.Fields.append({c, QString(), QString()});

@@ -41,11 +41,11 @@ TGuardedProvider::TGuardedProvider(QString name, TProviderDef def, const TProvid
   if (IsSqlite(b) && ReaderHandle(b) != WriterHandle(b)) InstallReadGuard(ReaderHandle(b));
 }
 
-QString TGuardedProvider::FromClause() const {
+QString TGuardedProvider::FromClause(bool joins) const {
   const TProviderDef& d = Def();
   QString from = Backend().QuoteIdentifier(d.Table);
   if (!d.Alias.isEmpty()) from += QLatin1Char(' ') + Backend().QuoteIdentifier(d.Alias);
-  if (!d.Joins.trimmed().isEmpty()) from += QLatin1Char(' ') + d.Joins.trimmed();
+  if (joins && !d.Joins.trimmed().isEmpty()) from += QLatin1Char(' ') + d.Joins.trimmed();
   return from;
 }
 
@@ -175,9 +175,40 @@ TDataPacket TGuardedProvider::GetRecords(int count, int options) {
   }
 }
 
+bool TGuardedProvider::CountNeedsJoins() {
+  const TProviderDef& d = Def();
+  if (d.Joins.trimmed().isEmpty()) return false;
+  if (!d.LookupJoins) return true;
+  if (lastWhere_.isEmpty()) return false;
+  const auto name = [](const TSqlToken& t) {
+    QString text = t.Text;
+    if (t.Kind == TSqlToken::QuotedName) text = text.mid(1, text.size() - 2);
+    return text.toUpper();
+  };
+  if (joinedNames_.isEmpty()) {
+    const QVector<TSqlToken> tokens = TokenizeSql(d.Joins);
+    for (int i = 0; i < tokens.size(); ++i) {
+      if (!tokens[i].Is("JOIN")) continue;
+      QStringList names;  // the table, then its alias when one follows
+      for (int j = i + 1; j < tokens.size() && names.size() < 2; ++j) {
+        if (tokens[j].Kind == TSqlToken::Space) continue;
+        if (tokens[j].Is("ON") || (tokens[j].Kind != TSqlToken::Word && tokens[j].Kind != TSqlToken::QuotedName))
+          break;
+        if (!tokens[j].Is("AS")) names.append(name(tokens[j]));
+      }
+      if (names.isEmpty()) return true;  // a join this reading does not follow: keep them all
+      joinedNames_.unite(QSet<QString>(names.cbegin(), names.cend()));
+      for (const TSqlColumn& c : Backend().TableColumns(names.first())) joinedNames_.insert(c.Name.toUpper());
+    }
+  }
+  for (const TSqlToken& t : TokenizeSql(lastWhere_))
+    if ((t.Kind == TSqlToken::Word || t.Kind == TSqlToken::QuotedName) && joinedNames_.contains(name(t))) return true;
+  return false;
+}
+
 int TGuardedProvider::RecordCount() {
   if (!requested_) DataRequest(QVariant());
-  QString sql = QStringLiteral("SELECT 1 FROM %1").arg(FromClause());
+  QString sql = QStringLiteral("SELECT 1 FROM %1").arg(FromClause(CountNeedsJoins()));
   if (!lastWhere_.isEmpty()) sql += QStringLiteral(" WHERE ") + lastWhere_;
   if (RowLimit() > 0) sql += QStringLiteral(" LIMIT %1").arg(RowLimit());
   return login_.Db->SelectValue(QStringLiteral("SELECT COUNT(*) FROM (%1) T").arg(sql), lastParams_)

@@ -33,6 +33,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -91,8 +92,12 @@ private:
   QString LimitAlias() const;
   void StampInsert(TProviderChange& change) const;
   void StampModify(TProviderChange& change, const QVariantList& stored) const;
-  QString FromClause() const;
+  QString FromClause(bool joins = true) const;
+  // Whether counting the rows of the last condition needs the joins: not
+  // for lookup joins when the condition names none of their tables or columns.
+  bool CountNeedsJoins();
   const TProviderLogin& login_;
+  QSet<QString> joinedNames_;  // upper case: joined tables, aliases, columns; filled once
   QString lastWhere_;
   QVariantList lastParams_;
   bool requested_ = false;  // a data request has set the condition

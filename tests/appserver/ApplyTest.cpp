@@ -63,19 +63,25 @@ TEST_P(ServerTest, ConditionsSelectRowsInTheClientsDialect) {
       {"MOCTJ.TJ005 >= '20240115'", 1},
       {"SUBSTRING(MOCTJ.TJ005,1,6) = '202401'", 2},
       {"PURMA.MA002 LIKE '华东%' AND INVMB.MB001 = 'I001'", 2},
+      {"MA002 LIKE '华东%'", 2},         // a joined column without its table
+      {"\"PURMA\".MA002 IS NULL", 0},  // a quoted table name
       {"MOCTJ.TJ002 + MOCTJ.TJ003 = '590120240101001'", 2},
       {"FIX..MOCTJ.CREATOR = 'LIN'", 1},
       {"1=2", 0},
       {"All", 2},
   };
-  for (const auto& c : cases) EXPECT_EQ(Open(server, QString::fromUtf8(c.Condition)).Rows.size(), c.Rows) << c.Condition;
+  QVariantList none;
+  for (const auto& c : cases) {
+    EXPECT_EQ(Open(server, QString::fromUtf8(c.Condition)).Rows.size(), c.Rows) << c.Condition;
+    // The count leaves the lookup joins out unless the condition names them.
+    EXPECT_EQ(server->Invoke(QStringLiteral("GetRecCount"), none).toInt(), c.Rows) << c.Condition;
+  }
   QVariantList top{5};
   server->Invoke(QStringLiteral("SetTopRow"), top);
   EXPECT_EQ(Open(server, QString()).Rows.size(), 2);
   top = {1};
   server->Invoke(QStringLiteral("SetTopRow"), top);
   EXPECT_EQ(Open(server, QString()).Rows.size(), 1);
-  QVariantList none;
   EXPECT_EQ(server->Invoke(QStringLiteral("GetRecCount"), none).toInt(), 1);
 }
 

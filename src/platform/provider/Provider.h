@@ -60,6 +60,10 @@ struct TProviderDef {
   QString Table;
   QString Alias;                 // the table's name inside the select, for joins and expressions
   QString Joins;                 // e.g. "LEFT JOIN SUPP S ON S.CODE = T.SUPP"
+  // Every join is a left join that finds at most one row (a lookup on the
+  // joined table's key): the joins add columns, never rows, so counting the
+  // rows of a condition that names nothing of them need not make them.
+  bool LookupJoins = false;
   QStringList Select;            // empty, with no Fields either: every column of the table
   QList<TProviderField> Fields;  // follow the Select items
   QStringList KeyFields;         // empty: the table's primary key
