@@ -1,20 +1,11 @@
 // GetController: the one symbol the shell looks up in a program module.
 #include "entry/DLLFunc.h"
 
-#include "entry/DLLMTCtrller.h"
 #include "platform/os/Exceptions.h"
 
 namespace vantor {
 
-TControllerClass DLLControllerClass;
-
-namespace {
-// The controller unit's initialisation: runs when the library is loaded.
-const bool kControllerClassSet = [] {
-  DLLControllerClass = [] { return static_cast<TDLLBaseController*>(new TDLLMTCtrller); };
-  return true;
-}();
-}  // namespace
+TControllerClass DLLControllerClass = nullptr;
 
 }  // namespace vantor
 

@@ -4,13 +4,15 @@
 
 #include "entry/DLLBaseCtrller.h"
 
-#include <functional>
-
 namespace vantor {
 
-using TControllerClass = std::function<TDLLBaseController*()>;
+// A plain function pointer rather than a std::function: it is constant-
+// initialised, so no other unit's start-up code can find it half made or have
+// its assignment wiped by a later constructor.
+using TControllerClass = TDLLBaseController* (*)();
 
-// Set once while the library starts; GetController refuses to work without it.
+// Set once while the library starts (by the controller unit); GetController
+// refuses to work without it.
 extern TControllerClass DLLControllerClass;
 
 }  // namespace vantor
