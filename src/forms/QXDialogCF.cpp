@@ -64,6 +64,8 @@ void TfrmQXDialog::TakeOwnerContext() {
   }
 }
 
+TBrokers* TfrmQXDialog::Brokers() const { return brokers_.data(); }
+
 void TfrmQXDialog::FormKeyDown(QObject*, TKeyCode& key, TShiftState) {
   switch (key) {
     case VK_F2: F2Lookup(key, ActiveControl()); break;

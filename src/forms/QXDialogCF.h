@@ -36,7 +36,7 @@ public:
   QString DateSeparatorText;
   // The owner's broker; null without a program form as owner, or once the
   // owner has freed it.
-  TBrokers* Brokers() const { return brokers_.data(); }
+  TBrokers* Brokers() const;
 
   // --- lookups: each focuses the control when it can take the focus ---
   virtual void F2Lookup(TKeyCode& key, QWidget* control);
