@@ -10,6 +10,8 @@
 #include "cvpkg/InteraParam.h"
 #include "cvpkg/QxBtnDBCombo.h"
 #include "language/CodeConverter.h"
+#include "platform/db/Field.h"
+#include "platform/db/wwClientDataSet.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/os/Exceptions.h"
 #include "platform/ui/LookupRequest.h"
@@ -394,7 +396,7 @@ TEST_F(FormShell, TheComboGetsTheRequestOfTheF2RoutineAndTheFormsSettingsWithout
 TEST_F(FormShell, TheComboHandsItsChoiceToTheF2RoutineAsTheBrokersAnswer) {
   TfrmShellProbe* form = OpenForm();
   TInteraReturn choice;
-  choice.Value = QVariantList{QVariantList{QStringLiteral("WC01"), QStringLiteral("测试供应商")}};
+  choice.Value = QVariantList{QVariant(QVariantList{QStringLiteral("WC01"), QStringLiteral("测试供应商")})};
   form->SetReturn(form->edCode, &choice);
   ASSERT_EQ(form->Calls.size(), 1);
   EXPECT_EQ(form->Calls[0].Phase, 2);
@@ -411,7 +413,7 @@ TEST_F(FormShell, AnAbortInsideTheF2RoutineLeavesNoStalePhaseOrChoice) {
     form->AbortInPhase = phase;
     TInteraParam param;
     TInteraReturn choice;
-    choice.Value = QVariantList{QVariantList{QStringLiteral("WC01")}};
+    choice.Value = QVariantList{QVariant(QVariantList{QStringLiteral("WC01")})};
     EXPECT_THROW(phase == 1 ? form->GetBaseClassParam(form->edCode, &param) : form->SetReturn(form->edCode, &choice),
                  EAbort);
     ASSERT_EQ(form->Calls.size(), 1);
@@ -527,5 +529,80 @@ TEST(FormShellGlyphs, ALookupCombosOneImageGlyphGetsItsDisabledImageOnCreation) 
   EXPECT_EQ(strip.width(), 2 * h);
   EXPECT_NE(strip.copy(0, 0, h, h), strip.copy(h, 0, h, h)) << "the disabled image differs from the normal one";
 }
+
+// --- fields filled from lookups, help --------------------------------------------
+
+namespace fill {
+
+// The returns of the demo database through the form's own connection,
+// opened empty, with the first of them being appended.
+class FormShellFill : public FormShell {
+protected:
+  void SetUp() override {
+    FormShell::SetUp();
+    form_ = OpenForm();
+    returns_ = new TwwClientDataSet(form_);
+    returns_->SetProviderName(QStringLiteral("pvdMain"));
+    returns_->SetRemoteServer(form_->DataModule->MIDAS);
+    returns_->DataRequest(QVariantList{QStringLiteral("1=0"), QString()});
+    returns_->Open();
+    // The rows stay on the client: only the filling is under test.
+    for (TField* field : returns_->Fields()) field->SetRequired(false);
+    returns_->Append();
+  }
+  // What the lookup combo hands back is what the broker answers.
+  void Choose(const QVariantList& rows) {
+    form_->F2PhaseValue = 2;
+    form_->F2ReturnValueData = rows;
+  }
+  QStringList Column(const char* name) {
+    QStringList values;
+    for (returns_->First(); !returns_->Eof(); returns_->Next())
+      values.append(returns_->FieldByName(QLatin1String(name))->AsString());
+    return values;
+  }
+  TfrmShellProbe* form_ = nullptr;
+  TwwClientDataSet* returns_ = nullptr;
+};
+
+TEST_F(FormShellFill, ThreeChosenRowsLeaveThreeFilledRecordsAndANewOneBeingInserted) {
+  Choose({QVariantList{QStringLiteral("A1"), QStringLiteral("甲")}, QVariantList{QStringLiteral("B2"), QStringLiteral("乙")},
+          QVariantList{QStringLiteral("C3"), QStringLiteral("丙")}});
+  form_->FillFromLookup(returns_->FieldByName(QStringLiteral("UDF01")), QStringLiteral("UDF01,UDF02"), false, true,
+                        QVariant(), QStringLiteral("01"), QStringLiteral("PURMA"));
+  EXPECT_EQ(returns_->State(), dsInsert);
+  EXPECT_EQ(returns_->RecordCount(), 3);
+  returns_->Cancel();
+  EXPECT_EQ(Column("UDF01"), (QStringList{"A1", "B2", "C3"}));
+  EXPECT_EQ(Column("UDF02"), (QStringList{"甲", "乙", "丙"}));
+}
+
+TEST_F(FormShellFill, OneChosenRowStaysInTheEditWithoutAPostAndColumnsWithoutAFieldAreSkipped) {
+  form_->Show();
+  QApplication::setActiveWindow(form_);
+  form_->edCode->setFocus();
+  form_->edCode->setText(QStringLiteral("A"));
+  // One row: a list whose only element is the row (not the row itself).
+  Choose(QVariantList{QVariant(QVariantList{QStringLiteral("A1"), QStringLiteral("甲")})});
+  form_->FillFromLookup(returns_->FieldByName(QStringLiteral("UDF01")), QStringLiteral("UDF01,NOSUCH"), false, true,
+                        QVariant(), QStringLiteral("01"), QStringLiteral("PURMA"));
+  EXPECT_EQ(returns_->State(), dsInsert);
+  EXPECT_EQ(returns_->RecordCount(), 0) << "nothing was posted";
+  EXPECT_EQ(returns_->FieldByName(QStringLiteral("UDF01"))->AsString(), "A1");
+  EXPECT_EQ(form_->edCode->text(), "A1") << "the focused edit shows the first value";
+  EXPECT_EQ(form_->edCode->selectedText(), "A1");
+}
+
+TEST_F(FormShellFill, F1OpensTheHelpTopicOfTheProgramsHelpPrefix) {
+  dialogs_.Expect(kMessageKind, mrOk);  // the suite has no help files
+  form_->Show();
+  QApplication::setActiveWindow(form_);
+  form_->edCode->setFocus();
+  QTest::keyClick(form_->edCode, Qt::Key_F1);
+  ASSERT_EQ(dialogs_.Records().size(), 1);
+  EXPECT_TRUE(dialogs_.Last().Text().contains(QStringLiteral("RTN/11010000"))) << dialogs_.Last().Text().toStdString();
+}
+
+}  // namespace fill
 
 }  // namespace
