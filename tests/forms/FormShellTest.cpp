@@ -21,6 +21,8 @@
 #include "util/TestFiles.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDate>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -591,6 +593,39 @@ TEST_F(FormShellFill, OneChosenRowStaysInTheEditWithoutAPostAndColumnsWithoutAFi
   EXPECT_EQ(returns_->FieldByName(QStringLiteral("UDF01"))->AsString(), "A1");
   EXPECT_EQ(form_->edCode->text(), "A1") << "the focused edit shows the first value";
   EXPECT_EQ(form_->edCode->selectedText(), "A1");
+}
+
+TEST_F(FormShellFill, PickDateOffersTheFieldsDateOrTodayAndWritesThePickedDay) {
+  struct TCase {
+    const char* name;
+    QString stored;
+    QDate offered;
+    TModalResult answer;
+    QString written;
+  };
+  const TCase cases[] = {
+      {"the field's day", QStringLiteral("20240131"), QDate(2024, 1, 31), mrOk, QStringLiteral("20240229")},
+      {"an empty field: today", QString(), QDate::currentDate(), mrOk, QStringLiteral("20240229")},
+      {"not a day: today", QStringLiteral("2024x"), QDate::currentDate(), mrOk, QStringLiteral("20240229")},
+      {"cancelled: the field keeps its text", QStringLiteral("20240131"), QDate(2024, 1, 31), mrCancel,
+       QStringLiteral("20240131")},
+  };
+  TField* field = returns_->FieldByName(QStringLiteral("UDF03"));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    field->SetAsString(c.stored);
+    QDate offered;
+    dialogs_.Expect(QStringLiteral("TDatePicker"), [&](TDialogRecord& r) {
+      auto* calendar = r.Form->findChild<QCalendarWidget*>();
+      if (!calendar) return TModalResult(mrCancel);
+      offered = calendar->selectedDate();
+      calendar->setSelectedDate(QDate(2024, 2, 29));
+      return c.answer;
+    });
+    form_->PickDate(field);
+    EXPECT_EQ(offered, c.offered);
+    EXPECT_EQ(field->AsString(), c.written);
+  }
 }
 
 TEST_F(FormShellFill, F1OpensTheHelpTopicOfTheProgramsHelpPrefix) {
