@@ -40,6 +40,7 @@
 #include "platform/variant/Variants.h"
 
 using namespace vantor;
+using vantor::bench::Arg;
 
 namespace {
 
@@ -157,11 +158,6 @@ double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-int Arg(const QStringList& args, const char* name, int fallback) {
-  const int i = args.indexOf(QLatin1String(name));
-  return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
 }
 
 // Lets every client of a crowd log in before the clock starts.

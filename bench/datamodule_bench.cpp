@@ -43,26 +43,12 @@
 #include "workcenter/WorkCenterServer.h"
 
 using namespace vantor;
+using vantor::bench::Arg;
+using vantor::bench::Median;
+using vantor::bench::TimeMs;
 using vantor::bench::ReturnSelect;
 
 namespace {
-
-int Arg(const QStringList& args, const char* name, int fallback) {
-  const int i = args.indexOf(QLatin1String(name));
-  return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double TimeMs(const std::function<void()>& work) {
-  QElapsedTimer t;
-  t.start();
-  work();
-  return double(t.nsecsElapsed()) / 1e6;
-}
 
 // Forwards every call to the object it wraps and counts them.
 class TCountingDispatch : public TDispatch {

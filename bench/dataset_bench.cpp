@@ -24,15 +24,10 @@
 #include <vector>
 
 using namespace vantor;
+using vantor::bench::TimeMs;
+using vantor::bench::Median;
 
 namespace {
-
-double TimeMs(const std::function<void()>& work) {
-  QElapsedTimer t;
-  t.start();
-  work();
-  return double(t.nsecsElapsed()) / 1e6;
-}
 
 // The machine is shared: the median of five runs, each after its setup.
 double MedianMs(const std::function<void()>& setup, const std::function<void()>& work) {
@@ -43,11 +38,6 @@ double MedianMs(const std::function<void()>& setup, const std::function<void()>&
   }
   std::sort(runs.begin(), runs.end());
   return runs[2];
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 QString Code(int i) { return QStringLiteral("K%1").arg(i, 8, 10, QLatin1Char('0')); }

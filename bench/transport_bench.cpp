@@ -39,6 +39,7 @@
 #include "platform/variant/Variants.h"
 
 using namespace vantor;
+using vantor::bench::Median;
 
 namespace {
 
@@ -139,11 +140,6 @@ double BatchMicros(int n, const std::function<void()>& f) {
   for (int i = 0; i < n; ++i)
     f();
   return double(clock.nsecsElapsed()) / 1000.0 / n;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 struct TFigure {

@@ -8,6 +8,7 @@
 
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
+#include "platform/db/DataSetGuards.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/wwClientDataSet.h"
@@ -59,37 +60,6 @@ QString ColumnsAfterFirst(const QString& selectPart) {
   text = comma < 0 ? text : text.mid(comma + 1);
   return text.trimmed().replace(QStringLiteral(" AS "), QStringLiteral(" "));
 }
-
-QString ErrorText(const std::exception& e) {
-  if (auto* x = dynamic_cast<const Exception*>(&e)) return x->Message();
-  return QString::fromUtf8(e.what());
-}
-
-class TControlsQuiet {
-public:
-  explicit TControlsQuiet(TDataSet* ds) : ds_(ds) { ds_->DisableControls(); }
-  ~TControlsQuiet() { ds_->EnableControls(); }
-  TControlsQuiet(const TControlsQuiet&) = delete;
-  TControlsQuiet& operator=(const TControlsQuiet&) = delete;
-
-private:
-  TDataSet* ds_;
-};
-
-// Puts the dataset back on the record it was on, however the walk ends.
-class TPositionKept {
-public:
-  explicit TPositionKept(TDataSet* ds) : ds_(ds), mark_(ds->GetBookmark()) {}
-  ~TPositionKept() {
-    if (ds_->BookmarkValid(mark_)) ds_->GotoBookmark(mark_);
-  }
-  TPositionKept(const TPositionKept&) = delete;
-  TPositionKept& operator=(const TPositionKept&) = delete;
-
-private:
-  TDataSet* ds_;
-  TBookmark mark_;
-};
 
 }  // namespace
 
@@ -160,7 +130,7 @@ void TdmBase::DataModuleDestroy() {
       ds->Close();
     } catch (const std::exception& e) {
       // Going away regardless: a close that fails must not stop the rest.
-      WriteAlertLog(objectName(), ErrorText(e), QStringLiteral("D"));
+      WriteAlertLog(objectName(), ExceptionMessage(e), QStringLiteral("D"));
     }
   }
   if (MIDAS->Connected()) MIDAS->SetConnected(false);
@@ -312,7 +282,7 @@ bool TdmBase::GetBaseDataRights(TDataSet* dataSet, const QString& prefix, QStrin
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    WriteAlertLog(logName, QStringLiteral("BaseCD-876(对单身或子单身加基础数据权限时出错):") + ErrorText(e),
+    WriteAlertLog(logName, QStringLiteral("BaseCD-876(对单身或子单身加基础数据权限时出错):") + ExceptionMessage(e),
                   QStringLiteral("D"));
     return true;
   }
@@ -332,7 +302,7 @@ bool TdmBase::GetBaseDataRights(TDataSet* dataSet, const QString& prefix, QStrin
       const QString name = c.section(QLatin1Char('.'), -1).trimmed();
       if (TField* f = dataSet->FindField(name)) columns.append(f);
     }
-    TControlsQuiet quiet(dataSet);
+    TControlsDisabled quiet(dataSet);
     TPositionKept kept(dataSet);
     QStringList refused;
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
@@ -350,7 +320,7 @@ bool TdmBase::GetBaseDataRights(TDataSet* dataSet, const QString& prefix, QStrin
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    WriteAlertLog(logName, QStringLiteral("BaseCD-876(解读对单身或子单身加基础数据权限的结果时出错):") + ErrorText(e),
+    WriteAlertLog(logName, QStringLiteral("BaseCD-876(解读对单身或子单身加基础数据权限的结果时出错):") + ExceptionMessage(e),
                   QStringLiteral("D"));
   }
   return false;

@@ -10,6 +10,7 @@
 
 #include "data/KnlRadical.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/DataSetGuards.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
@@ -22,17 +23,6 @@
 namespace vantor {
 
 namespace {
-
-class TControlsQuiet {
-public:
-  explicit TControlsQuiet(TDataSet* ds) : ds_(ds) { ds_->DisableControls(); }
-  ~TControlsQuiet() { ds_->EnableControls(); }
-  TControlsQuiet(const TControlsQuiet&) = delete;
-  TControlsQuiet& operator=(const TControlsQuiet&) = delete;
-
-private:
-  TDataSet* ds_;
-};
 
 class TNamedEventsSuspension {
 public:
@@ -74,16 +64,6 @@ void DeleteNestedDetails(TDataSet* ds, bool deep, bool suspendEvents) {
         DeleteAllRecords(nested, deep, suspendEvents);
 }
 
-bool IsNestedDataSet(TDataSet* ds) {
-  auto* cds = qobject_cast<TClientDataSet*>(ds);
-  return cds && cds->DataSetField();
-}
-
-QString ErrorText(const std::exception& e) {
-  if (auto* x = dynamic_cast<const Exception*>(&e)) return x->Message();
-  return QString::fromUtf8(e.what());
-}
-
 bool IsNumericField(const TField* f) { return qobject_cast<const TNumericField*>(f) != nullptr; }
 
 }  // namespace
@@ -123,7 +103,7 @@ bool DeleteAllRecords(TDataSet* dataSet, bool deep, bool suspendEvents) {
         dataSet, QStringList{QStringLiteral("AfterDelete"), QStringLiteral("AfterScroll"),
                              QStringLiteral("BeforeDelete"), QStringLiteral("BeforeScroll")});
   if (deep && IsNestedDataSet(dataSet)) {
-    TControlsQuiet quiet(dataSet);
+    TControlsDisabled quiet(dataSet);
     dataSet->Last();
     while (!dataSet->IsEmpty()) {
       const int before = dataSet->RecordCount();
@@ -161,14 +141,14 @@ bool ReopenWithCondition(TClientDataSet* dataSet, const QString& condition, cons
     WriteAlertLog(QStringLiteral("knlBase-103"), refusal, QStringLiteral("D"));
   } catch (const EAbort&) {
   } catch (const std::exception& e) {
-    WriteAlertLog(QStringLiteral("knlBase-103"), ErrorText(e), QStringLiteral("D"));
+    WriteAlertLog(QStringLiteral("knlBase-103"), ExceptionMessage(e), QStringLiteral("D"));
   }
   return false;
 }
 
 void FetchOnEof(TClientDataSet* dataSet, TDataSource* dataSource) {
   if (!dataSet || !dataSet->Eof() || dataSet->State() != dsBrowse) return;
-  TControlsQuiet quiet(dataSet);
+  TControlsDisabled quiet(dataSet);
   struct TDetached {
     TDataSource* Source;
     TEventHandler Saved;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/DataSetGuards.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/os/Exceptions.h"
@@ -14,26 +15,14 @@
 
 namespace vantor {
 
-namespace {
-
-const QString kFlag = QStringLiteral("FLAG");
-
-// Controls stay quiet while FLAGs change, and come back however the walk ends.
-class TControlsDisabled {
-public:
-  explicit TControlsDisabled(TDataSet* ds) : ds_(ds) { ds_->DisableControls(); }
-  ~TControlsDisabled() { ds_->EnableControls(); }
-  TControlsDisabled(const TControlsDisabled&) = delete;
-  TControlsDisabled& operator=(const TControlsDisabled&) = delete;
-
-private:
-  TDataSet* ds_;
-};
-
 bool IsNestedDataSet(TDataSet* ds) {
   auto* cds = qobject_cast<TClientDataSet*>(ds);
   return cds && cds->DataSetField();
 }
+
+namespace {
+
+const QString kFlag = QStringLiteral("FLAG");
 
 // Writes |FLAG| into the current record when it is negative; the caller has
 // suspended the events.

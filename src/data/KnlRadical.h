@@ -21,6 +21,9 @@ class TClientDataSet;
 class TDataSet;
 struct TReconcileError;
 
+// Whether the dataset is a nested detail (bound to a dataset field).
+bool IsNestedDataSet(TDataSet* dataSet);
+
 // The FLAG of the current record as a number; empty or not a number is 0.
 int FlagValue(TDataSet* dataSet);
 // The stamp for an applied-change count: -((count + 1) mod 1000), so 0..998

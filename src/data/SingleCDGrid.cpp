@@ -19,11 +19,6 @@ namespace {
 
 const QString kMultiSelected = QStringLiteral("MultiSelected");
 
-QString ErrorText(const std::exception& e) {
-  if (auto* x = dynamic_cast<const Exception*>(&e)) return x->Message();
-  return QString::fromUtf8(e.what());
-}
-
 }  // namespace
 
 // --- sorting --------------------------------------------------------------------------------
@@ -94,7 +89,7 @@ void TdmSingle::NudgeGrid() {
     cdsMain->Next();
     cdsMain->Prior();
   } catch (const std::exception& e) {
-    WriteAlertLog(LogName(), QStringLiteral("Single-763:") + ErrorText(e), QStringLiteral("D"));
+    WriteAlertLog(LogName(), QStringLiteral("Single-763:") + ExceptionMessage(e), QStringLiteral("D"));
   }
   RestoreDataEvents(dsMain, saved);
 }

@@ -19,11 +19,6 @@ namespace {
 
 const QString kLogName = QStringLiteral("Class libUDF");
 
-QString ExceptionText(const std::exception& e) {
-  const auto* own = dynamic_cast<const Exception*>(&e);
-  return own ? own->Message() : QString::fromUtf8(e.what());
-}
-
 QVariantList ListOf(const QVariant& v) {
   return VarIsArray(v) && !VarIsMatrix(v) ? v.toList() : QVariantList();
 }
@@ -175,7 +170,7 @@ std::unique_ptr<TUDFFields> LoadUdfDefinitions(TBrokers* brokers, IDataModuleOwn
     throw;
   } catch (const std::exception& e) {
     WriteAlertLog(kLogName + QStringLiteral("-161"),
-                  QStringLiteral("%1 %2: %3").arg(programId, page, ExceptionText(e)), QStringLiteral("D"));
+                  QStringLiteral("%1 %2: %3").arg(programId, page, ExceptionMessage(e)), QStringLiteral("D"));
     return fields;
   }
   for (const QVariant& rowValue : ListOf(answer)) {
@@ -218,7 +213,7 @@ bool QueryUdfData(TBrokers* brokers, const QString& key, const QVariantList& val
     throw;
   } catch (const std::exception& e) {
     // The record must stay savable: the value is left as it is.
-    WriteAlertLog(kLogName + QStringLiteral("-214"), QStringLiteral("QueryUDFData %1: %2").arg(key, ExceptionText(e)),
+    WriteAlertLog(kLogName + QStringLiteral("-214"), QStringLiteral("QueryUDFData %1: %2").arg(key, ExceptionMessage(e)),
                   QStringLiteral("D"));
     return false;
   }

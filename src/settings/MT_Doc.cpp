@@ -119,18 +119,12 @@ QStringList ComboItemLines(const QString& value) {
   return lines;
 }
 
-QString Describe(const std::exception& e) {
-  if (const auto* own = dynamic_cast<const Exception*>(&e))
-    return own->Message();
-  return QString::fromUtf8(e.what());
-}
-
 template <class Apply>
 void ApplyLogged(const QString& place, const QString& what, Apply apply) {
   try {
     apply();
   } catch (const std::exception& e) {
-    WriteAlertLog(place, QStringLiteral("%1: %2").arg(what, Describe(e)), QStringLiteral("D"));
+    WriteAlertLog(place, QStringLiteral("%1: %2").arg(what, ExceptionMessage(e)), QStringLiteral("D"));
   }
 }
 

@@ -22,14 +22,6 @@ using vantor::test::WorkCenterTest;
 
 namespace {
 
-struct TFormSide : vantor::test::TTestFormSide {
-  TFormSide() {
-    AllRights = true;
-    Handle = 0;
-    Product = 1;
-  }
-};
-
 // The returns' module at the base level: cdsMain on pvdMain.
 class TReturnsBase : public TdmBase {
 public:
@@ -43,17 +35,12 @@ class BaseOverWorkCenter : public WorkCenterTest {
 protected:
   void SetUp() override {
     WorkCenterTest::SetUp();
-    manager_ = Manager(QStringLiteral("ADMIN"));
-    brokers_.WorkCenter = VarFromDispatch(manager_);
-    brokers_.UserID = QStringLiteral("ADMIN");
-    brokers_.CompanyID = brokers_.DatabaseName = QStringLiteral("DEMO");
-    brokers_.ProgramID = QStringLiteral("RTNI01");
-    ASSERT_TRUE(brokers_.AttachServices());
-    ASSERT_TRUE(brokers_.LoadSysParams());
+    LogIn(brokers_, manager_);
+    if (HasFatalFailure()) return;
     dm_.Brokers = &brokers_;
   }
 
-  TFormSide form_;
+  vantor::test::TModuleFormSide form_;
   QSharedPointer<TWorkCenterManager> manager_;
   TBrokers brokers_{nullptr, &form_};
   TReturnsBase dm_{&form_};

@@ -23,15 +23,6 @@ using vantor::test::WorkCenterTest;
 
 namespace {
 
-// A form whose user holds every right.
-struct TFormSide : vantor::test::TTestFormSide {
-  TFormSide() {
-    AllRights = true;
-    Handle = 0;
-    Product = 1;
-  }
-};
-
 // The returns' data module as the levels above will build it: cdsMain on
 // pvdMain, stamped on add and on edit.
 class TReturnsModule : public TdmRadical {
@@ -56,13 +47,8 @@ class RadicalOverWorkCenter : public WorkCenterTest {
 protected:
   void SetUp() override {
     WorkCenterTest::SetUp();
-    manager_ = Manager(QStringLiteral("ADMIN"));
-    brokers_.WorkCenter = VarFromDispatch(manager_);
-    brokers_.UserID = QStringLiteral("ADMIN");
-    brokers_.CompanyID = brokers_.DatabaseName = QStringLiteral("DEMO");
-    brokers_.ProgramID = QStringLiteral("RTNI01");
-    ASSERT_TRUE(brokers_.AttachServices());
-    ASSERT_TRUE(brokers_.LoadSysParams());
+    LogIn(brokers_, manager_);
+    if (HasFatalFailure()) return;
     dm_.Brokers = &brokers_;
   }
   int DbFlag(const QString& key) {
@@ -81,7 +67,7 @@ protected:
     dm_.cdsMain->Post();
   }
 
-  TFormSide form_;
+  vantor::test::TModuleFormSide form_;
   QSharedPointer<TWorkCenterManager> manager_;
   TBrokers brokers_{nullptr, &form_};
   TReturnsModule dm_{&form_};
@@ -197,7 +183,7 @@ TEST_F(WorkCenterTest, CodeChecksOfALimitedLoginKeepToItsRanges) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.User) + " " + c.Code);
-    TFormSide form;
+    vantor::test::TModuleFormSide form;
     const QSharedPointer<TWorkCenterManager> manager = Manager(QLatin1String(c.User));
     TBrokers brokers(nullptr, &form);
     brokers.WorkCenter = VarFromDispatch(manager);

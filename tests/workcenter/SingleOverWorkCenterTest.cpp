@@ -21,28 +21,12 @@ using vantor::test::WorkCenterTest;
 
 namespace {
 
-// A form that resolves related names among the main dataset's fields.
-struct TFormSide : vantor::test::TTestFormSide {
-  TFormSide() {
-    AllRights = true;
-    Handle = 0;
-    Product = 1;
-  }
-  TField* ResolveField(const QString& name) override { return Main ? Main->FindField(name) : nullptr; }
-  TDataSet* Main = nullptr;
-};
-
 class SingleOverWorkCenter : public WorkCenterTest {
 protected:
   void SetUp() override {
     WorkCenterTest::SetUp();
-    manager_ = Manager(QStringLiteral("ADMIN"));
-    brokers_.WorkCenter = VarFromDispatch(manager_);
-    brokers_.UserID = QStringLiteral("ADMIN");
-    brokers_.CompanyID = brokers_.DatabaseName = QStringLiteral("DEMO");
-    brokers_.ProgramID = QStringLiteral("RTNI01");
-    ASSERT_TRUE(brokers_.AttachServices());
-    ASSERT_TRUE(brokers_.LoadSysParams());
+    LogIn(brokers_, manager_);
+    if (HasFatalFailure()) return;
     dm_.Brokers = &brokers_;
     dm_.MIDAS->SetServerName(QStringLiteral("Nexsrv01S.Class1"));
     dm_.cdsMain->SetProviderName(QStringLiteral("pvdMain"));
@@ -50,7 +34,7 @@ protected:
     ASSERT_TRUE(dm_.ConnectServer());
   }
 
-  TFormSide form_;
+  vantor::test::TModuleFormSide form_;
   QSharedPointer<TWorkCenterManager> manager_;
   TBrokers brokers_{nullptr, &form_};
   TdmSingle dm_{nullptr, &form_};

@@ -9,6 +9,9 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include "data/Brokers.h"
+#include "platform/db/DataSet.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/os/AlertLog.h"
 #include "workcenter/WorkCenterServer.h"
 
@@ -61,6 +64,18 @@ QSharedPointer<TWorkCenterManager> WorkCenterTest::Manager(const QString& user,
   auto manager = TWorkCenterManager::Create(std::make_unique<TWorkCenterServer>(TServerAddress{}));
   manager->SetLogin({user, QStringLiteral("DEMO"), database, language});
   return manager;
+}
+
+TField* TModuleFormSide::ResolveField(const QString& name) { return Main ? Main->FindField(name) : nullptr; }
+
+void WorkCenterTest::LogIn(TBrokers& brokers, QSharedPointer<TWorkCenterManager>& manager, const QString& user) {
+  manager = Manager(user);
+  brokers.WorkCenter = VarFromDispatch(manager);
+  brokers.UserID = user;
+  brokers.CompanyID = brokers.DatabaseName = QStringLiteral("DEMO");
+  brokers.ProgramID = QStringLiteral("RTNI01");
+  ASSERT_TRUE(brokers.AttachServices()) << brokers.AttachError().toStdString();
+  ASSERT_TRUE(brokers.LoadSysParams());
 }
 
 QVariant WorkCenterTest::Scalar(const QString& sql) {

@@ -11,10 +11,28 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+#include "data/TestFormSide.h"
 #include "util/TempSuite.h"
 #include "workcenter/WorkCenterManager.h"
 
+namespace vantor {
+class TBrokers;
+class TDataSet;
+class TField;
+}  // namespace vantor
+
 namespace vantor::test {
+
+// A program form whose user holds every right; fields resolve in Main.
+struct TModuleFormSide : TTestFormSide {
+  TModuleFormSide() {
+    AllRights = true;
+    Handle = 0;
+    Product = 1;
+  }
+  TField* ResolveField(const QString& name) override;
+  TDataSet* Main = nullptr;
+};
 
 class WorkCenterTest : public ::testing::Test {
 protected:
@@ -25,6 +43,10 @@ protected:
   QSharedPointer<TWorkCenterManager> Manager(const QString& user = QStringLiteral("ADMIN"),
                                              const QString& language = QStringLiteral("CHS"),
                                              const QString& database = QStringLiteral("DEMO"));
+  // The broker of the returns program logged in as user on DEMO through a
+  // fresh manager, its services attached and the system parameters read.
+  void LogIn(TBrokers& brokers, QSharedPointer<TWorkCenterManager>& manager,
+             const QString& user = QStringLiteral("ADMIN"));
   // A first value of a direct query of DEMO.db.
   QVariant Scalar(const QString& sql);
   // Everything written to the suite's alert log under the work centre's name today.

@@ -9,6 +9,11 @@
 
 namespace vantor {
 
+QString ExceptionMessage(const std::exception& e) {
+  if (const auto* own = dynamic_cast<const Exception*>(&e)) return own->Message();
+  return QString::fromUtf8(e.what());
+}
+
 namespace {
 
 using TRaiser = std::function<void(const QString&)>;

@@ -34,6 +34,10 @@ private:
     [[noreturn]] void Raise() const override { throw *this; }                                \
   };
 
+// The text of any exception: an own exception's message, else what() read
+// as UTF-8.
+QString ExceptionMessage(const std::exception& e);
+
 VANTOR_EXCEPTION(EAbort, Exception)
 VANTOR_EXCEPTION(EOleError, Exception)
 VANTOR_EXCEPTION(EOleSysError, EOleError)
