@@ -98,13 +98,14 @@ TEST(ModuleHost, ShowsTheFormModallyThroughTheDialogHost) {
   bool shownItsForm = false;
   dialogs.Expect(QStringLiteral("TfrmRtni01"), [&](TDialogRecord& r) {
     shownItsForm = r.Form && r.Form->objectName() == QLatin1String("frmRtni01");
+    if (r.Form) r.Form->setProperty("ReturnValue", QStringLiteral("chosen"));
     return mrOk;
   });
-  ctrl->FormReturnValue = QStringLiteral("chosen");
   QVariant result;
   ctrl->ShowFormModal(result);
   EXPECT_TRUE(shownItsForm) << "the program's own form is the one shown";
-  EXPECT_EQ(result.toString(), QStringLiteral("chosen"));
+  EXPECT_EQ(result.toString(), QStringLiteral("chosen")) << "the form's own return value";
+  EXPECT_EQ(ctrl->FormReturnValue.toString(), QStringLiteral("chosen")) << "kept when the form went";
   EXPECT_TRUE(ctrl->IsFormFreed()) << "a modal run frees its form";
   EXPECT_EQ(codes.last(), int(ncFormDestroy));
 }
