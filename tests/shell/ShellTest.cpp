@@ -7,6 +7,7 @@
 #include "shell/ShellSession.h"
 #include "workcenter/SuiteLocator.h"
 #include "platform/remote/SessionLogin.h"
+#include "data/TestFormSide.h"
 #include "util/ScriptedDialogHost.h"
 #include "util/TempSuite.h"
 
@@ -53,6 +54,18 @@ TEST(ModuleHost, MissingModuleIsNamed) {
   }
 }
 
+namespace {
+
+// The shell's work centre as far as the version check asks it: the
+// dependency version this module is built against.
+QVariant VersionHost() {
+  auto* host = new vantor::test::TScriptObject;
+  host->Method(QStringLiteral("DependencyVersion"), [](QVariantList&) { return QVariant(8000); });
+  return VarFromDispatch(TDispatchRef(host));
+}
+
+}  // namespace
+
 TEST(ModuleHost, LoadsTheModuleAndDrivesItsController) {
   TTempSuite suite(QStringLiteral(VANTOR_BIN_DIR));
   TModuleHost host({suite.Path() + "C_PKG/"});
@@ -73,6 +86,7 @@ TEST(ModuleHost, LoadsTheModuleAndDrivesItsController) {
   EXPECT_TRUE(ctrl->IsFormFreed());
   ctrl->FreeForm(0);
 
+  ctrl->HostObject = VersionHost();
   ASSERT_EQ(ctrl->CreateForm(QVariantList{"DS", "C01", "DEMO", 0, QString()}), 0);
   ctrl->SetVisible(true);
   EXPECT_TRUE(ctrl->GetVisible());
@@ -93,6 +107,7 @@ TEST(ModuleHost, ShowsTheFormModallyThroughTheDialogHost) {
   ASSERT_NE(ctrl, nullptr);
   QList<int> codes;
   ctrl->OnNotify = [&](int code, TDLLBaseController*) { codes.append(code); };
+  ctrl->HostObject = VersionHost();
   ASSERT_EQ(ctrl->CreateForm(QVariantList{"ADMIN", "DEMO", "DEMO", 0, QString()}), 0);
   TScriptedDialogHost dialogs;
   bool shownItsForm = false;
