@@ -18,6 +18,7 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/remote/SocketConnection.h"
 #include "support/LibRTTI.h"
+#include "util/PacketTestUtil.h"
 #include "util/ScriptedDialogHost.h"
 #include "util/TempSuite.h"
 #include "util/TestFiles.h"
@@ -29,21 +30,12 @@
 namespace vantor::test {
 namespace {
 
-TPacketFieldDef Def(const char* name, TFieldType type, int size = 0, bool key = false) {
-  TPacketFieldDef d;
-  d.Name = QLatin1String(name);
-  d.DataType = type;
-  d.Size = size;
-  d.InKey = key;
-  return d;
-}
-
 // Returns with audit columns: ID 1 carries FLAG 7, ID 2 FLAG 999, ID 3 FLAG 0.
 TMemoryTable AuditTable() {
   TMemoryTable t;
-  t.Fields = {Def("ID", ftInteger, 0, true), Def("CODE", ftString, 10),   Def("COMPANY", ftString, 10),
-              Def("CREATOR", ftString, 10),  Def("USR_GROUP", ftString, 10), Def("CREATE_DATE", ftString, 17),
-              Def("MODIFIER", ftString, 10), Def("MODI_DATE", ftString, 17), Def("FLAG", ftInteger)};
+  t.Fields = {Field("ID", ftInteger, 0, true), Field("CODE", ftString, 10),   Field("COMPANY", ftString, 10),
+              Field("CREATOR", ftString, 10),  Field("USR_GROUP", ftString, 10), Field("CREATE_DATE", ftString, 17),
+              Field("MODIFIER", ftString, 10), Field("MODI_DATE", ftString, 17), Field("FLAG", ftInteger)};
   const QVariant null = Null();
   for (int id : {1, 2, 3})
     t.Rows << QVariantList{id, QStringLiteral("C%1").arg(id), QStringLiteral("DEMO"), QStringLiteral("OLD"),
@@ -332,9 +324,9 @@ TEST_F(RadicalTest, SuspendedEventsAndDetachedValidationComeBackWhenARoutineRais
 
 TEST_F(RadicalTest, NestedLinesAreNormalisedWithTheirMaster) {
   TMemoryTable orders;
-  TPacketFieldDef lines = Def("LINES", ftDataSet);
-  lines.Children = {Def("LINE", ftInteger, 0, true), Def("ITEM", ftString, 10), Def("FLAG", ftInteger)};
-  orders.Fields = {Def("ID", ftInteger, 0, true), Def("CUSTOMER", ftString, 10), Def("FLAG", ftInteger), lines};
+  TPacketFieldDef lines = Field("LINES", ftDataSet);
+  lines.Children = {Field("LINE", ftInteger, 0, true), Field("ITEM", ftString, 10), Field("FLAG", ftInteger)};
+  orders.Fields = {Field("ID", ftInteger, 0, true), Field("CUSTOMER", ftString, 10), Field("FLAG", ftInteger), lines};
   orders.Rows << QVariantList{1, QStringLiteral("C1"), 4,
                               QVariantList{QVariant(QVariantList{1, QStringLiteral("I1"), 2}),
                                            QVariant(QVariantList{2, QStringLiteral("I2"), 5})}};

@@ -19,26 +19,18 @@
 #include "platform/ui/wwDBComboBox.h"
 #include "language/CodeConverter.h"
 #include "util/DbTestUtil.h"
+#include "util/PacketTestUtil.h"
 #include "util/ScriptedDialogHost.h"
 #include "util/TempSuite.h"
 
 namespace vantor::test {
 namespace {
 
-TPacketFieldDef Column(const char* name, TFieldType type, int size = 0, bool key = false) {
-  TPacketFieldDef d;
-  d.Name = QLatin1String(name);
-  d.DataType = type;
-  d.Size = size;
-  d.InKey = key;
-  return d;
-}
-
 // Returns: ID key, TJ005 warehouse, TJ001 supplier, UDF01 text, UDF51 number.
 TMemoryTable ReturnsTable() {
   TMemoryTable t;
-  t.Fields = {Column("ID", ftInteger, 0, true), Column("TJ005", ftString, 10), Column("TJ001", ftString, 10),
-              Column("UDF01", ftString, 255), Column("UDF51", ftFloat)};
+  t.Fields = {Field("ID", ftInteger, 0, true), Field("TJ005", ftString, 10), Field("TJ001", ftString, 10),
+              Field("UDF01", ftString, 255), Field("UDF51", ftFloat)};
   const char* warehouses[] = {"W2", "W3", "W1"};
   for (int id = 1; id <= 3; ++id)
     t.Rows << QVariantList{id, QLatin1String(warehouses[id - 1]), QStringLiteral("S0%1").arg(id), QString(), 0.0};
@@ -112,7 +104,7 @@ protected:
     if (warehouse) Main("TJ005")->SetAsString(QLatin1String(warehouse));
     ASSERT_TRUE(dm_.ApplyDataSet(dm_.cdsMain));
   }
-  QString Column(const char* name) {
+  QString Field(const char* name) {
     QStringList texts;
     for (int r = 0; r < dm_.cdsMain->RecordCount(); ++r) {
       TDataSet::TReadScope scope(dm_.cdsMain, r);
@@ -120,15 +112,7 @@ protected:
     }
     return texts.join(QLatin1Char(','));
   }
-  QString AlertLog() const {
-    QString all;
-    QDirIterator it(suite_.Path() + QStringLiteral("Log"), QDir::Files);
-    while (it.hasNext()) {
-      QFile f(it.next());
-      if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());
-    }
-    return all;
-  }
+  QString AlertLog() const { return suite_.AlertLogText(); }
 
   TTempSuite suite_;
   TSingleFormSide form_;
@@ -402,7 +386,7 @@ TEST_F(SingleCDTest, ClickingATitleSortsAscendingDescendingAscendingAndOffRestor
   for (const TStep& s : steps) {
     SCOPED_TRACE(s.Click);
     dm_.SortByField(QLatin1String(s.Click));
-    EXPECT_EQ(Column("TJ005"), QLatin1String(s.Order));
+    EXPECT_EQ(Field("TJ005"), QLatin1String(s.Order));
     EXPECT_EQ(dm_.cdsMain->IndexName(), QLatin1String(s.IndexName));
   }
   EXPECT_EQ(dm_.SortField.data(), Main("TJ001"));
@@ -433,7 +417,7 @@ TEST_F(SingleCDTest, SortingNeedsBrowsingTitleSortAndASortableField) {
     form_.TitleSort = c.TitleSort;
     dm_.SortByField(QLatin1String(c.Field));
     EXPECT_EQ(dm_.cdsMain->IndexFieldNames(), QStringLiteral("ID"));
-    EXPECT_EQ(Column("TJ005"), QStringLiteral("W2,W3,W1"));
+    EXPECT_EQ(Field("TJ005"), QStringLiteral("W2,W3,W1"));
   }
 }
 

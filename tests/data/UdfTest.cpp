@@ -67,15 +67,7 @@ protected:
     hooked_ = rules.get();
     return rules;
   }
-  QString AlertLog() const {
-    QString all;
-    QDirIterator it(suite_.Path() + QStringLiteral("Log"), QDir::Files);
-    while (it.hasNext()) {
-      QFile f(it.next());
-      if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());
-    }
-    return all;
-  }
+  QString AlertLog() const { return suite_.AlertLogText(); }
 
   TTempSuite suite_;
   TSingleFormSide form_;

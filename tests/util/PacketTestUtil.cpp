@@ -6,11 +6,12 @@
 
 namespace vantor::test {
 
-TPacketFieldDef Field(const QString& name, TFieldType type, int size) {
+TPacketFieldDef Field(const QString& name, TFieldType type, int size, bool key) {
   TPacketFieldDef f;
   f.Name = name;
   f.DataType = type;
   f.Size = size;
+  f.InKey = key;
   return f;
 }
 

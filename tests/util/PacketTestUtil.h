@@ -10,7 +10,8 @@
 
 namespace vantor::test {
 
-TPacketFieldDef Field(const QString& name, TFieldType type, int size = 0);
+// key: the field is part of the table's key.
+TPacketFieldDef Field(const QString& name, TFieldType type, int size = 0, bool key = false);
 
 // Fails unless both lists define the same fields, nested ones included
 // (names, types, sizes, attributes and detail links).

@@ -2,6 +2,7 @@
 #include "util/TempSuite.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <stdexcept>
@@ -54,6 +55,16 @@ void TTempSuite::WriteFile(const QString& relative, const QByteArray& content) c
   QFile f(FilePath(relative));
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
     throw std::runtime_error("cannot write " + f.fileName().toStdString());
+}
+
+QString TTempSuite::AlertLogText() const {
+  QString all;
+  QDirIterator it(Path() + QStringLiteral("Log"), QDir::Files);
+  while (it.hasNext()) {
+    QFile f(it.next());
+    if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());
+  }
+  return all;
 }
 
 }  // namespace vantor::test

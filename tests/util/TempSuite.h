@@ -18,6 +18,8 @@ public:
   QString Path() const;                      // ends in "/"
   QString FilePath(const QString& relative) const;
   void WriteFile(const QString& relative, const QByteArray& content) const;
+  // Everything the alert logs of the suite's Log folder hold.
+  QString AlertLogText() const;
 
   static QString DefaultClientIni();
 
