@@ -124,16 +124,16 @@ void TBitCheckBox::PaintCaption(QPainter& painter, const QRect& rect) const {
     return;
   }
   if (ctl3D_) {
-    painter.setPen(ColorToQColor(clBtnHighlight, this));
+    painter.setPen(ColorToQColor(clBtnHighlight, palette()));
     painter.drawText(rect.translated(1, 1), flags, caption_);
   }
-  painter.setPen(ColorToQColor(clGrayText, this));
+  painter.setPen(ColorToQColor(clGrayText, palette()));
   painter.drawText(rect, flags, caption_);
 }
 
 void TBitCheckBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), ColorToQColor(color_, this));
+  painter.fillRect(rect(), ColorToQColor(color_, palette()));
   const QRect caption = CaptionRect();
   PaintCaption(painter, caption);
   if (hasFocus()) {

@@ -9,7 +9,7 @@
 // Toggle, so a data-aware descendant can refuse the step.
 #pragma once
 
-#include "controls/CtlColors.h"
+#include "platform/ui/Colors.h"
 #include "platform/db/DBEvents.h"
 
 #include <QPixmap>
