@@ -2,9 +2,14 @@
 // data-aware check box on a real dataset, the caption placement of the
 // system check box and radio button, radio exclusivity, the check list.
 #include "controls/BtChkBox.h"
+#include "controls/FDbChkBox.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/Field.h"
+#include "util/DbTestUtil.h"
 #include "language/LangPropertyPath.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QTest>
@@ -186,6 +191,173 @@ TEST(BitCheckBoxTest, PublishedPropertiesAreReachableByName) {
   EXPECT_EQ(box->font().pointSize(), 12);
   EXPECT_TRUE(SetPropertyByPath(box, QStringLiteral("Checked"), QStringLiteral("True")));
   EXPECT_EQ(box->State(), S::cbChecked);
+}
+
+// --- the data-aware check box -------------------------------------------------------------
+
+// One row: a one-letter text, a Boolean flag, and a key.
+class DbCheckBoxTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test::TMemoryTable table;
+    auto field = [](const char* name, TFieldType type, int size, bool key = false) {
+      TPacketFieldDef d;
+      d.Name = QString::fromLatin1(name);
+      d.DataType = type;
+      d.Size = size;
+      d.InKey = key;
+      return d;
+    };
+    table.Fields = {field("ID", ftInteger, 0, true), field("YN", ftString, 5), field("OK", ftBoolean, 0)};
+    table.Rows << QVariantList{1, QStringLiteral("Y"), true};
+    server->AddProvider(QStringLiteral("pvdFlags"), table);
+    cds.SetAppServer(test::AppServerVariant(server));
+    cds.SetProviderName(QStringLiteral("pvdFlags"));
+    cds.Open();
+    cds.FieldByName(QStringLiteral("YN"))->SetDisplayLabel(QStringLiteral("委外"));
+    source.SetDataSet(&cds);
+    box = new TFDbCheckBox(&window);
+    box->SetDataSource(&source);
+    box->SetDataField(QStringLiteral("YN"));
+  }
+  TField* F(const char* name) { return cds.FieldByName(QString::fromLatin1(name)); }
+  void Store(const char* name, const QVariant& value) {
+    if (cds.State() == dsBrowse) cds.Edit();
+    F(name)->SetValue(value);
+  }
+
+  QSharedPointer<test::TMemoryAppServer> server{new test::TMemoryAppServer};
+  TClientDataSet cds;
+  TDataSource source;
+  QWidget window;
+  TFDbCheckBox* box = nullptr;
+};
+
+TEST_F(DbCheckBoxTest, FieldValuesReadAsStates) {
+  struct Case {
+    const char* valueChecked;
+    QVariant stored;
+    S expected;
+  };
+  const Case cases[] = {
+      {"Y", QStringLiteral("Y"), S::cbChecked},     {"Y", QStringLiteral("y"), S::cbChecked},
+      {"Y", QStringLiteral("N"), S::cbUnchecked},   {"Y", QStringLiteral("n"), S::cbUnchecked},
+      {"Y", QStringLiteral("X"), S::cbGrayed},      {"Y", QVariant(), S::cbUnchecked},
+      {"Y;1", QStringLiteral("1"), S::cbChecked},   {"Y;1", QStringLiteral("y"), S::cbChecked},
+      {"Y", QStringLiteral("1"), S::cbGrayed},      {"Y;1", QStringLiteral("Y;1"), S::cbGrayed},
+  };
+  for (const Case& c : cases) {
+    box->SetValueChecked(QString::fromLatin1(c.valueChecked));
+    Store("YN", c.stored.isValid() ? c.stored : Null());
+    EXPECT_EQ(box->State(), c.expected) << c.valueChecked << " / " << c.stored.toString().toStdString();
+  }
+}
+
+TEST_F(DbCheckBoxTest, ClicksWriteTheFirstAlternativeOrNull) {
+  box->SetValueChecked(QStringLiteral("Y;1"));
+  box->SetValueUnchecked(QStringLiteral("N;0"));
+  box->SetAllowGrayed(true);
+  struct Case {
+    QVariant stored;
+    QVariant written;  // invalid: Null
+  };
+  // A grayed box becomes checked; a checked one unchecked; an unchecked one
+  // grayed (AllowGrayed), which clears the field.
+  const Case cases[] = {{QStringLiteral("X"), QStringLiteral("Y")},
+                        {QStringLiteral("1"), QStringLiteral("N")},
+                        {QStringLiteral("0"), QVariant()}};
+  for (const Case& c : cases) {
+    Store("YN", c.stored);
+    cds.Post();
+    box->Click();
+    EXPECT_TRUE(box->Modified());
+    EXPECT_EQ(cds.State(), dsEdit);
+    // The field hears of the change when the record is updated.
+    EXPECT_EQ(F("YN")->AsString(), c.stored.toString());
+    cds.Post();
+    EXPECT_FALSE(box->Modified());
+    if (c.written.isValid())
+      EXPECT_EQ(F("YN")->AsString(), c.written.toString()) << c.stored.toString().toStdString();
+    else
+      EXPECT_TRUE(F("YN")->IsNull()) << c.stored.toString().toStdString();
+  }
+}
+
+TEST_F(DbCheckBoxTest, BooleanFieldIsReadAndWrittenAsAFlag) {
+  box->SetDataField(QStringLiteral("OK"));
+  EXPECT_EQ(box->State(), S::cbChecked);
+  box->Click();
+  box->UpdateRecord();
+  EXPECT_FALSE(F("OK")->AsBoolean());
+  EXPECT_FALSE(F("OK")->IsNull());
+  Store("OK", Null());
+  EXPECT_EQ(box->State(), S::cbUnchecked);
+}
+
+TEST_F(DbCheckBoxTest, NothingChangesWhenTheDatasetCannotBeEdited) {
+  box->SetReadOnly(true);
+  box->Click();
+  EXPECT_EQ(box->State(), S::cbChecked);
+  EXPECT_EQ(cds.State(), dsBrowse);
+  box->SetReadOnly(false);
+  source.SetAutoEdit(false);
+  box->Click();
+  EXPECT_EQ(box->State(), S::cbChecked);
+  EXPECT_FALSE(box->Modified());
+  // Without a field there is nothing to toggle either.
+  TFDbCheckBox unbound;
+  unbound.Click();
+  EXPECT_EQ(unbound.State(), S::cbUnchecked);
+}
+
+TEST_F(DbCheckBoxTest, KeysEditResetAndLeavingUpdatesTheRecord) {
+  auto* other = new QLineEdit(&window);
+  other->move(0, 40);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Backspace);
+  EXPECT_EQ(cds.State(), dsEdit);
+  EXPECT_EQ(box->State(), S::cbChecked);
+  QTest::keyClick(box, Qt::Key_Space);
+  EXPECT_EQ(box->State(), S::cbUnchecked);
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_EQ(box->State(), S::cbChecked);
+  EXPECT_FALSE(box->Modified());
+  QTest::keyClick(box, Qt::Key_Space);
+  EXPECT_EQ(F("YN")->AsString(), QStringLiteral("Y"));
+  other->setFocus();
+  EXPECT_EQ(F("YN")->AsString(), QStringLiteral("N"));
+}
+
+TEST_F(DbCheckBoxTest, AutoCaptionTakesTheFieldsDisplayLabel) {
+  EXPECT_EQ(box->Caption(), QStringLiteral("委外"));
+  box->SetAutoCaption(false);
+  box->SetCaption(QStringLiteral("own"));
+  box->SetDataField(QStringLiteral("OK"));
+  EXPECT_EQ(box->Caption(), QStringLiteral("own"));
+  box->SetAutoCaption(true);
+  EXPECT_EQ(box->Caption(), QStringLiteral("OK"));
+}
+
+TEST_F(DbCheckBoxTest, PublishedPropertiesAreReachableByName) {
+  TFDbCheckBox fresh;
+  EXPECT_EQ(fresh.ValueChecked(), QStringLiteral("Y"));
+  EXPECT_EQ(fresh.ValueUnchecked(), QStringLiteral("N"));
+  EXPECT_TRUE(fresh.AutoCaption());
+  EXPECT_FALSE(fresh.ReadOnly());
+  EXPECT_TRUE(SetPropertyByPath(box, QStringLiteral("ValueChecked"), QStringLiteral("T;1")));
+  EXPECT_TRUE(SetPropertyByPath(box, QStringLiteral("ValueUnchecked"), QStringLiteral("F;0")));
+  EXPECT_TRUE(SetPropertyByPath(box, QStringLiteral("ReadOnly"), QStringLiteral("True")));
+  EXPECT_TRUE(SetPropertyByPath(box, QStringLiteral("AutoCaption"), QStringLiteral("False")));
+  EXPECT_TRUE(SetPropertyByPath(box, QStringLiteral("DataField"), QStringLiteral("OK")));
+  EXPECT_EQ(box->ValueChecked(), QStringLiteral("T;1"));
+  EXPECT_EQ(box->ValueUnchecked(), QStringLiteral("F;0"));
+  EXPECT_TRUE(box->ReadOnly());
+  EXPECT_FALSE(box->AutoCaption());
+  EXPECT_EQ(box->DataField(), QStringLiteral("OK"));
+  EXPECT_EQ(box->property("DataSource").value<TDataSource*>(), &source);
 }
 
 }  // namespace
