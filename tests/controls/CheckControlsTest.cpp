@@ -2,16 +2,22 @@
 // data-aware check box on a real dataset, the caption placement of the
 // system check box and radio button, radio exclusivity, the check list.
 #include "controls/BtChkBox.h"
+#include "controls/ChkList.h"
 #include "controls/FDbChkBox.h"
+#include "controls/QXCheckBox.h"
+#include "controls/QxRadioButton.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
 #include "util/DbTestUtil.h"
 #include "language/LangPropertyPath.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -358,6 +364,301 @@ TEST_F(DbCheckBoxTest, PublishedPropertiesAreReachableByName) {
   EXPECT_FALSE(box->AutoCaption());
   EXPECT_EQ(box->DataField(), QStringLiteral("OK"));
   EXPECT_EQ(box->property("DataSource").value<TDataSource*>(), &source);
+}
+
+// --- the system check box and radio button -----------------------------------------------
+
+QFont PointFont(int pt) {
+  QFont f = QApplication::font();
+  f.setPointSize(pt);
+  return f;
+}
+
+TEST(QxCaptionTest, BoxWidthFollowsTheFontSize) {
+  const std::pair<int, int> cases[] = {{6, 17},  {8, 17},  {9, 19},  {15, 19}, {16, 20}, {17, 20},
+                                       {18, 21}, {23, 21}, {24, 23}, {29, 23}, {30, 25}, {35, 25},
+                                       {36, 27}, {41, 27}, {42, 29}, {43, 29}, {44, 31}, {60, 31},
+                                       {61, 39}, {80, 39}, {81, 44}, {120, 44}};
+  for (auto [pt, width] : cases) EXPECT_EQ(QxBoxWidth(pt), width) << pt;
+  EXPECT_EQ(QxCaptionLength(QStringLiteral("委外AB")), 6);
+  EXPECT_EQ(QxCaptionLength(QString()), 0);
+}
+
+TEST(QxCaptionTest, RightJustifiedCaptionFollowsTheBox) {
+  TQXCheckBox box;
+  box.SetCaption(QStringLiteral("委外供应商"));
+  EXPECT_EQ(box.size(), QSize(97, 17));
+  EXPECT_EQ(box.Alignment(), TQXCheckBox::taRightJustify);
+  struct Case {
+    int pt, left, top;
+  };
+  const Case cases[] = {{8, 17, 0}, {9, 19, 2}, {10, 19, 0}, {16, 20, 0}, {24, 23, 0}};
+  for (const Case& c : cases) {
+    box.setFont(PointFont(c.pt));
+    EXPECT_EQ(box.CaptionRect().topLeft(), QPoint(c.left, c.top)) << c.pt;
+    EXPECT_EQ(box.CaptionBackRect(), box.CaptionRect().adjusted(-4, -4, 4, 4));
+  }
+}
+
+TEST(QxCaptionTest, LeftJustifiedCaptionEndsByTheRule) {
+  TQXCheckBox box;
+  box.resize(97, 17);
+  box.SetAlignment(TQXCheckBox::taLeftJustify);
+  box.SetCaption(QStringLiteral("ABCD"));  // 24 pixels by the rule's count
+  struct Case {
+    int pt, right, top;
+  };
+  // right = 96 - (97 - 24) + correction, top = 0 + 0 + 2 + correction.
+  const Case cases[] = {{9, 23, 2}, {12, 37, 0}, {14, 23, 2}, {16, 13, 1}, {20, 23, 0}, {24, 19, -2}};
+  for (const Case& c : cases) {
+    box.setFont(PointFont(c.pt));
+    EXPECT_EQ(box.CaptionRect().right(), c.right) << c.pt;
+    EXPECT_EQ(box.CaptionRect().top(), c.top) << c.pt;
+  }
+}
+
+TEST(QxCaptionTest, SmallFontsKeepALeftJustifiedCaptionInside) {
+  QWidget window;
+  auto* box = new TQXCheckBox(&window);
+  box->SetAlignment(TQXCheckBox::taLeftJustify);
+  box->SetCaption(QStringLiteral("委外供应商"));
+  box->setChecked(true);
+  window.resize(120, 30);
+  window.show();
+  for (int pt : {6, 7, 8}) {
+    box->setFont(PointFont(pt));
+    const QRect caption = box->CaptionRect();
+    EXPECT_TRUE(box->rect().contains(caption)) << pt << ": " << caption.x() << "," << caption.y();
+    // and clear of the box at the right
+    EXPECT_LE(caption.right(), box->width() - 1 - QxBoxWidth(pt)) << pt;
+    EXPECT_TRUE(HasDarkPixel(Shot(box, "qxcheck-left-8pt.png"), caption)) << pt;
+  }
+}
+
+TEST(QxCaptionTest, CaptionIsPaintedByTheControl) {
+  QWidget window;
+  window.resize(260, 60);
+  auto* box = new TQXCheckBox(&window);
+  box->resize(140, 17);
+  box->SetCaption(QStringLiteral("委外供应商"));
+  box->setChecked(true);
+  auto* radio = new TQxRadioButton(&window);
+  radio->setGeometry(0, 30, 140, 17);
+  radio->SetCaption(QStringLiteral("到货单"));
+  radio->SetChecked(true);
+  window.show();
+  EXPECT_TRUE(HasDarkPixel(Shot(box, "qxcheck-right.png"), box->CaptionRect()));
+  EXPECT_TRUE(HasDarkPixel(Shot(radio, "qxradio.png"), radio->CaptionRect()));
+  // The radio button centres its caption vertically.
+  EXPECT_EQ(radio->CaptionRect().top(), (17 - QFontMetrics(radio->font()).height()) / 2);
+  EXPECT_EQ(radio->CaptionRect().left(), QxBoxWidth(QxPointSize(radio->font())));
+  Shot(&window, "qx-both.png");
+}
+
+TEST(QxRadioButtonTest, CheckingOneClearsTheOthersOfItsParentOnly) {
+  QWidget window;
+  auto* left = new QWidget(&window);
+  auto* right = new QWidget(&window);
+  TQxRadioButton* a[3];
+  for (auto*& r : a) r = new TQxRadioButton(left);
+  auto* other = new TQxRadioButton(right);
+  auto* plainCheck = new TQXCheckBox(left);
+  plainCheck->setChecked(true);
+  other->SetChecked(true);
+  QStringList clicks;
+  for (int i = 0; i < 3; ++i) a[i]->OnClick.Set([&clicks, i](QObject*) { clicks << QString::number(i); });
+  a[0]->SetChecked(true);
+  a[1]->SetChecked(true);
+  EXPECT_FALSE(a[0]->Checked());
+  EXPECT_TRUE(a[1]->Checked());
+  EXPECT_FALSE(a[2]->Checked());
+  EXPECT_TRUE(other->Checked());
+  EXPECT_TRUE(plainCheck->isChecked());
+  EXPECT_EQ(clicks, QStringList({"0", "1"}));
+  // The system's check mark and the tab stop follow the value.
+  EXPECT_TRUE(a[1]->isChecked());
+  EXPECT_FALSE(a[0]->isChecked());
+  EXPECT_EQ(a[1]->focusPolicy(), Qt::StrongFocus);
+  EXPECT_NE(a[0]->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+  // Setting it again changes nothing and fires nothing.
+  a[1]->SetChecked(true);
+  EXPECT_EQ(clicks.size(), 2);
+  a[2]->ClicksDisabled = true;
+  a[2]->SetChecked(true);
+  EXPECT_TRUE(a[2]->Checked());
+  EXPECT_FALSE(a[1]->Checked());
+  EXPECT_EQ(clicks.size(), 2);
+}
+
+TEST(QxRadioButtonTest, UserClicksAndGenericWritesKeepTheGroupInStep) {
+  QWidget window;
+  auto* a = new TQxRadioButton(&window);
+  auto* b = new TQxRadioButton(&window);
+  b->move(0, 20);
+  EXPECT_EQ(a->size(), QSize(113, 17));
+  EXPECT_EQ(a->Alignment(), TQxRadioButton::taRightJustify);
+  int doubleClicks = 0;
+  b->OnDblClick.Set([&](QObject*) { ++doubleClicks; });
+  window.show();
+  QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(6, 8));
+  EXPECT_TRUE(a->Checked());
+  QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(6, 8));
+  EXPECT_TRUE(a->Checked()) << "a second click leaves the button checked";
+  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, 8));
+  EXPECT_TRUE(b->Checked());
+  EXPECT_FALSE(a->Checked());
+  QTest::mouseDClick(b, Qt::LeftButton, {}, QPoint(6, 8));
+  EXPECT_EQ(doubleClicks, 1);
+  // A write by name goes through the same rule.
+  EXPECT_TRUE(SetPropertyByPath(a, QStringLiteral("Checked"), QStringLiteral("True")));
+  EXPECT_TRUE(a->Checked());
+  EXPECT_FALSE(b->Checked());
+  EXPECT_TRUE(SetPropertyByPath(a, QStringLiteral("Caption"), QStringLiteral("委外")));
+  EXPECT_TRUE(SetPropertyByPath(a, QStringLiteral("Alignment"), QStringLiteral("taLeftJustify")));
+  EXPECT_EQ(a->Caption(), QStringLiteral("委外"));
+  EXPECT_EQ(a->Alignment(), TQxRadioButton::taLeftJustify);
+  TQXCheckBox check;
+  EXPECT_TRUE(SetPropertyByPath(&check, QStringLiteral("State"), QStringLiteral("cbChecked")));
+  EXPECT_TRUE(SetPropertyByPath(&check, QStringLiteral("Caption"), QStringLiteral("委外")));
+  EXPECT_TRUE(check.isChecked());
+  EXPECT_EQ(check.text(), QStringLiteral("委外"));
+}
+
+// --- the check list ------------------------------------------------------------------------
+
+class CheckListTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    list = new TFCheckListBox(&window);
+    list->setGeometry(0, 0, 220, 140);
+    list->SetItems({QStringLiteral("委外供应商"), QStringLiteral("到货日期"), QStringLiteral("数量")});
+    list->OnCheck.Set([this](QObject* sender, int index) {
+      EXPECT_EQ(sender, list);
+      checked << index;
+    });
+    window.resize(240, 160);
+  }
+  QPoint InBox(int row) const { return list->CheckRect(row).center(); }
+
+  QWidget window;
+  TFCheckListBox* list = nullptr;
+  QList<int> checked;
+};
+
+TEST_F(CheckListTest, DefaultsAndTheBoxLimit) {
+  EXPECT_EQ(list->BarColor(), clActiveCaption);
+  EXPECT_EQ(list->BoxSize(), 18);
+  EXPECT_EQ(list->CheckStyle(), 1);
+  EXPECT_EQ(list->ItemHeight(), 24);
+  EXPECT_EQ(list->font().family(), QStringLiteral("宋体"));
+  EXPECT_EQ(list->font().pointSize(), 11);
+  list->SetBoxSize(30);
+  EXPECT_EQ(list->BoxSize(), 24);
+  list->SetItemHeight(16);
+  EXPECT_EQ(list->BoxSize(), 16);
+  window.show();
+  EXPECT_EQ(list->visualItemRect(list->item(1)).height(), 16);
+}
+
+TEST_F(CheckListTest, ALineGetsItsCheckObjectWhenFirstRead) {
+  EXPECT_FALSE(list->HasObject(1));
+  EXPECT_FALSE(list->GetChecked(1));
+  EXPECT_TRUE(list->HasObject(1));
+  EXPECT_FALSE(list->HasObject(2));
+  list->SetChecked(2, true);
+  EXPECT_TRUE(list->GetChecked(2));
+  list->ToggleCheck(2);
+  EXPECT_FALSE(list->GetChecked(2));
+  EXPECT_EQ(list->Objects(7), nullptr);
+  EXPECT_FALSE(list->GetChecked(-1));
+  // A removed line takes its object with it.
+  QPointer<TCheck> object = list->Objects(0);
+  delete list->takeItem(0);
+  EXPECT_TRUE(object.isNull());
+  object = list->Objects(0);
+  list->SetItems({QStringLiteral("x")});
+  EXPECT_TRUE(object.isNull());
+  EXPECT_FALSE(list->HasObject(0));
+}
+
+TEST_F(CheckListTest, PressOnTheMarkOrSpaceFlipsTheLine) {
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, InBox(1));
+  EXPECT_TRUE(list->GetChecked(1));
+  EXPECT_EQ(checked, QList<int>({1}));
+  // A press on the text selects the line but leaves its mark.
+  const QRect text = list->visualItemRect(list->item(2));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(120, text.center().y()));
+  EXPECT_EQ(list->currentRow(), 2);
+  EXPECT_FALSE(list->GetChecked(2));
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_TRUE(list->GetChecked(2));
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_FALSE(list->GetChecked(2));
+  EXPECT_EQ(checked, QList<int>({1, 2, 2}));
+  // Below the box of a short mark is outside it.
+  list->SetBoxSize(10);
+  const QRect box = list->CheckRect(0);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(box.center().x(), box.bottom() + 3));
+  EXPECT_FALSE(list->GetChecked(0));
+  list->setCurrentRow(0);
+  list->SetChecked(1, false);
+  Shot(&window, "checklist.png");
+}
+
+TEST_F(CheckListTest, StylesPickMarksAndColours) {
+  using M = TFCheckListBox::TCheckMark;
+  struct Case {
+    int style;
+    M checkedMark, uncheckedMark;
+    TColor checkedColor, uncheckedColor;
+  };
+  const Case cases[] = {{1, M::cmTickedBox, M::cmEmptyBox, clRed, clBlack},
+                        {2, M::cmEmptyBox, M::cmTickedBox, clBlack, clRed},
+                        {3, M::cmUpArrow, M::cmDownArrow, clRed, clBlack},
+                        {4, M::cmDownArrow, M::cmUpArrow, clBlack, clRed}};
+  for (const Case& c : cases) {
+    list->SetCheckStyle(c.style);
+    EXPECT_EQ(list->MarkOf(true), c.checkedMark) << c.style;
+    EXPECT_EQ(list->MarkOf(false), c.uncheckedMark) << c.style;
+    EXPECT_EQ(list->MarkColorOf(true), c.checkedColor) << c.style;
+    EXPECT_EQ(list->MarkColorOf(false), c.uncheckedColor) << c.style;
+  }
+  // Painted: a checked mark of style 1 shows red inside its box on a line
+  // that is not selected.
+  list->SetCheckStyle(1);
+  list->SetChecked(0, true);
+  list->SetChecked(2, true);
+  list->setCurrentRow(2);
+  window.show();
+  const QImage image = Shot(list->viewport(), "checklist-marks.png");
+  bool red = false;
+  const QRect box = list->CheckRect(0);
+  for (int y = box.top(); y <= box.bottom() && !red; ++y)
+    for (int x = box.left(); x <= box.right() && !red; ++x) {
+      const QColor px = image.pixelColor(x, y);
+      red = px.red() > 180 && px.green() < 90 && px.blue() < 90;
+    }
+  EXPECT_TRUE(red);
+  // Style 0: no mark, the text at 8 pixels.
+  list->SetCheckStyle(0);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, InBox(1));
+  EXPECT_FALSE(list->GetChecked(1));
+}
+
+TEST_F(CheckListTest, PublishedPropertiesAreReachableByName) {
+  EXPECT_TRUE(SetPropertyByPath(list, QStringLiteral("Items"), QStringLiteral("甲\n乙")));
+  EXPECT_TRUE(SetPropertyByPath(list, QStringLiteral("BarColor"), QStringLiteral("clRed")));
+  EXPECT_TRUE(SetPropertyByPath(list, QStringLiteral("BoxSize"), QStringLiteral("40")));
+  EXPECT_TRUE(SetPropertyByPath(list, QStringLiteral("CheckStyle"), QStringLiteral("3")));
+  EXPECT_TRUE(SetPropertyByPath(list, QStringLiteral("Hint"), QStringLiteral("提示")));
+  EXPECT_EQ(list->Items(), QStringList({QStringLiteral("甲"), QStringLiteral("乙")}));
+  EXPECT_EQ(list->BarColor(), clRed);
+  EXPECT_EQ(list->BoxSize(), 24);
+  EXPECT_EQ(list->CheckStyle(), 3);
+  EXPECT_EQ(list->toolTip(), QStringLiteral("提示"));
 }
 
 }  // namespace
