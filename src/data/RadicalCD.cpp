@@ -94,6 +94,8 @@ void TdmRadical::ConnectTo(TSocketConnection* connection, const QString& address
   connection->SetAddress(address);
   connection->SetObjectBroker(nullptr);
   connection->SetPort(port);
+  // Over TCP the connection creates the server object itself, by this name.
+  connection->SetServerName(serverClass);
   if (connection->Connected()) return;
   if (IsLoopbackAddress(address)) {
     // The server lives in this process: no socket at all.

@@ -10,6 +10,7 @@
 #include "data/TestFormSide.h"
 #include "util/ScriptedDialogHost.h"
 #include "util/TempSuite.h"
+#include "ShellFixture.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -67,11 +68,13 @@ QVariant VersionHost() {
 }  // namespace
 
 TEST(ModuleHost, LoadsTheModuleAndDrivesItsController) {
+  // Declared before the host: the controller reports the form's end while
+  // the host unloads it.
+  QList<int> codes;
   TTempSuite suite(QStringLiteral(VANTOR_BIN_DIR));
   TModuleHost host({suite.Path() + "C_PKG/"});
   TDLLBaseController* ctrl = host.Load(QStringLiteral("rtni01"));
   ASSERT_NE(ctrl, nullptr);
-  QList<int> codes;
   ctrl->OnNotify = [&](int code, TDLLBaseController* sender) {
     EXPECT_EQ(sender, ctrl);
     codes.append(code);
@@ -86,97 +89,25 @@ TEST(ModuleHost, LoadsTheModuleAndDrivesItsController) {
   EXPECT_TRUE(ctrl->IsFormFreed());
   ctrl->FreeForm(0);
 
+  // A host that answers the version but offers none of the work centre's
+  // services: the program's form is made, says why it cannot work, and is
+  // never shown.
   ctrl->HostObject = VersionHost();
-  ASSERT_EQ(ctrl->CreateForm(QVariantList{"DS", "C01", "DEMO", 0, QString()}), 0);
-  ctrl->SetVisible(true);
-  EXPECT_TRUE(ctrl->GetVisible());
+  try {
+    ctrl->CreateForm(QVariantList{"DS", "C01", "DEMO", 0, QString()});
+    FAIL() << "a form without the work centre's services started";
+  } catch (const Exception& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("work centre's services"))) << e.what();
+  }
+  EXPECT_FALSE(ctrl->GetVisible());
   ctrl->GetVersion(version);
   EXPECT_EQ(version, QStringLiteral("880624-0.00.01"));
   ctrl->FreeForm(0);
   EXPECT_TRUE(ctrl->IsFormFreed());
-  // Whether a hide is reported while the window is torn down is the toolkit's
-  // business; the rest comes in this order.
-  codes.removeAll(int(ncFormHide));
-  EXPECT_EQ(codes, (QList<int>{ncFormCreated, ncFormShow, ncFormClose, ncFormDestroy}));
+  EXPECT_EQ(codes, (QList<int>{ncFormCreated, ncFormClose, ncFormDestroy}));
 }
 
-TEST(ModuleHost, ShowsTheFormModallyThroughTheDialogHost) {
-  TTempSuite suite(QStringLiteral(VANTOR_BIN_DIR));
-  TModuleHost host({suite.Path() + "C_PKG/"});
-  TDLLBaseController* ctrl = host.Load(QStringLiteral("rtni01"));
-  ASSERT_NE(ctrl, nullptr);
-  QList<int> codes;
-  ctrl->OnNotify = [&](int code, TDLLBaseController*) { codes.append(code); };
-  ctrl->HostObject = VersionHost();
-  ASSERT_EQ(ctrl->CreateForm(QVariantList{"ADMIN", "DEMO", "DEMO", 0, QString()}), 0);
-  TScriptedDialogHost dialogs;
-  bool shownItsForm = false;
-  dialogs.Expect(QStringLiteral("TfrmRtni01"), [&](TDialogRecord& r) {
-    shownItsForm = r.Form && r.Form->objectName() == QLatin1String("frmRtni01");
-    if (r.Form) r.Form->setProperty("ReturnValue", QStringLiteral("chosen"));
-    return mrOk;
-  });
-  QVariant result;
-  ctrl->ShowFormModal(result);
-  EXPECT_TRUE(shownItsForm) << "the program's own form is the one shown";
-  EXPECT_EQ(result.toString(), QStringLiteral("chosen")) << "the form's own return value";
-  EXPECT_EQ(ctrl->FormReturnValue.toString(), QStringLiteral("chosen")) << "kept when the form went";
-  EXPECT_TRUE(ctrl->IsFormFreed()) << "a modal run frees its form";
-  EXPECT_EQ(codes.last(), int(ncFormDestroy));
-}
-
-namespace {
-
-// A suite folder with the demo company's database, as make-suite lays out.
-class ShellSession : public ::testing::Test {
-protected:
-  void SetUp() override {
-    QProcess mkdemo;
-    mkdemo.start(QStringLiteral(VANTOR_BIN_DIR "/mkdemo"),
-                 {QStringLiteral("--out"), suite_.FilePath(QStringLiteral("c_Data/DEMO.db")), QStringLiteral("--rows"),
-                  QStringLiteral("20")});
-    ASSERT_TRUE(mkdemo.waitForFinished(60000) && mkdemo.exitCode() == 0) << mkdemo.readAllStandardError().toStdString();
-  }
-  void TearDown() override { SetProcessCredential(QString()); }
-
-  static QStringList Args(const char* password) {
-    QStringList args{"vantor", "--user", "ADMIN", "--company", "DEMO", "--database", "DEMO"};
-    if (password) args << "--password" << password;
-    return args << "RTNI01";
-  }
-  // Closes the program's window as the user would; answers whether the
-  // session then ended.
-  static bool CloseProgram(TShellSession& session) {
-    QWidget* window = QApplication::activeWindow();
-    if (!window) {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) window = w;
-    }
-    if (!window) return false;
-    window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return session.Finished();
-  }
-
-  TTempSuite suite_{QStringLiteral(VANTOR_BIN_DIR)};
-};
-
-}  // namespace
-
-TEST_F(ShellSession, RunsTheProgramUntilItsWindowCloses) {
-  TShellSession session(ParseShellOptions(Args("demo")));
-  ASSERT_TRUE(session.Start());
-  EXPECT_FALSE(ProcessCredential().isEmpty()) << "later connections present the login's credential";
-  ASSERT_NE(session.Controller(), nullptr);
-  EXPECT_TRUE(session.Controller()->GetVisible());
-  // The manager handed to the module answers the version every module checks first.
-  EXPECT_EQ(DispCall(session.Controller()->HostObject, QStringLiteral("DependencyVersion")).toInt(), 8000);
-  ASSERT_TRUE(CloseProgram(session));
-  EXPECT_TRUE(session.Controller()->IsFormFreed());
-  // Freeing again after the user closed it does nothing.
-  session.Controller()->FreeForm(0);
-  EXPECT_EQ(session.Notifications().last(), int(ncFormDestroy));
-}
+using ShellSession = vantor::test::TDemoSuiteFixture;
 
 TEST_F(ShellSession, AWrongPasswordOnTheCommandLineEndsTheShell) {
   TShellSession session(ParseShellOptions(Args("Demo")));

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QTcpSocket>
+#include <atomic>
 
 #include "platform/os/Exceptions.h"
 #include "platform/remote/FrameSocket.h"
@@ -12,6 +13,12 @@
 #include "platform/variant/Variants.h"
 
 namespace vantor {
+
+namespace {
+std::atomic<quint64> gRoundTrips{0};
+}  // namespace
+
+quint64 TRemoteChannel::RoundTrips() { return gRoundTrips.load(std::memory_order_relaxed); }
 
 TRemoteChannel::TRemoteChannel(const QString& host, int port, int timeoutMs)
     : host_(host), port_(port), timeoutMs_(timeoutMs) {
@@ -142,6 +149,7 @@ QVariant TRemoteChannel::Call(qint64 handle, TCallKind kind, const QString& memb
 
 TRemoteReply TRemoteChannel::Exchange(TRemoteRequest& request) {
   request.Id = ++lastId_;
+  gRoundTrips.fetch_add(1, std::memory_order_relaxed);
   // The call is written before the queued releases are taken, so that a call
   // that cannot be sent leaves them queued for the next one.
   const QByteArray call = EncodeRequestFrame(request, &codec_);

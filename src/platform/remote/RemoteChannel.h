@@ -52,6 +52,10 @@ public:
   // One-way; never raises (it runs from destructors).
   void Release(qint64 handle) noexcept;
 
+  // The request/reply exchanges every channel of the process has begun: what
+  // a piece of work cost in round trips to the servers.
+  static quint64 RoundTrips();
+
 private:
   void Introduce(const QString& credential);
   TRemoteReply Exchange(TRemoteRequest& request);
