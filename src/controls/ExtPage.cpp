@@ -1,0 +1,201 @@
+#include "controls/ExtPage.h"
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QMetaProperty>
+#include <QPainter>
+#include <QTabBar>
+
+namespace vantor {
+
+// --- the page ------------------------------------------------------------------------------
+
+QTabWidget* TTabSheet::Control() const {
+  // A page sits on the tab widget's stack, whose parent is the tab widget.
+  QWidget* stack = parentWidget();
+  auto* control = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+  return control && control->indexOf(const_cast<TTabSheet*>(this)) >= 0 ? control : nullptr;
+}
+
+int TTabSheet::PageIndex() const {
+  QTabWidget* control = Control();
+  return control ? control->indexOf(const_cast<TTabSheet*>(this)) : -1;
+}
+
+QString TTabSheet::Caption() const {
+  QTabWidget* control = Control();
+  return control ? control->tabText(PageIndex()) : caption_;
+}
+
+void TTabSheet::SetCaption(const QString& caption) {
+  caption_ = caption;
+  if (QTabWidget* control = Control()) control->setTabText(PageIndex(), caption);
+}
+
+bool TTabSheet::TabVisible() const {
+  QTabWidget* control = Control();
+  return control ? control->isTabVisible(PageIndex()) : tabVisible_;
+}
+
+void TTabSheet::SetTabVisible(bool visible) {
+  tabVisible_ = visible;
+  if (QTabWidget* control = Control()) control->setTabVisible(PageIndex(), visible);
+}
+
+// --- the tab bar -------------------------------------------------------------------------
+
+// Tabs of one width (the widest caption in bold, so the active tab never
+// clips), each painted by the page control.
+class TExtPageControl::TTabBar : public QTabBar {
+public:
+  explicit TTabBar(TExtPageControl* owner) : QTabBar(owner), owner_(owner) {}
+
+protected:
+  QSize tabSizeHint(int) const override {
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    int widest = 0;
+    for (int i = 0; i < count(); ++i) widest = qMax(widest, fm.horizontalAdvance(tabText(i)));
+    return QSize(widest + 20, fm.height() + 10);
+  }
+  QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    owner_->canvas_ = &painter;
+    int visible = 0;
+    for (int i = 0; i < count(); ++i) {
+      if (!isTabVisible(i)) continue;
+      painter.save();
+      owner_->DrawTab(visible++, tabRect(i), i == currentIndex());
+      painter.restore();
+    }
+    owner_->canvas_ = nullptr;
+  }
+
+private:
+  TExtPageControl* owner_;
+};
+
+// --- the page control --------------------------------------------------------------------
+
+TExtPageControl::TExtPageControl(QWidget* parent) : QTabWidget(parent) { setTabBar(new TTabBar(this)); }
+
+TExtPageControl::~TExtPageControl() = default;
+
+int TExtPageControl::PageOfVisibleTab(int tabIndex) const {
+  if (tabIndex < 0) return -1;
+  int visible = 0;
+  for (int i = 0; i < count(); ++i) {
+    if (!isTabVisible(i)) continue;
+    if (visible++ == tabIndex) return i;
+  }
+  return -1;
+}
+
+QString TExtPageControl::VisibleTabCaption(int tabIndex) const {
+  const int page = PageOfVisibleTab(tabIndex);
+  return page >= 0 ? tabText(page) : QString();
+}
+
+QRect TExtPageControl::VisibleTabRect(int tabIndex) const {
+  const int page = PageOfVisibleTab(tabIndex);
+  return page >= 0 ? tabBar()->tabRect(page) : QRect();
+}
+
+void TExtPageControl::DrawTab(int tabIndex, const QRect& rect, bool active) {
+  if (!canvas_) return;
+  if (OnDrawTab.Assigned())
+    OnDrawTab.Handler()(this, tabIndex, rect, active);
+  else
+    DefaultDrawTab(tabIndex, rect, active);
+}
+
+void TExtPageControl::DefaultDrawTab(int tabIndex, const QRect& rect, bool active) {
+  QPainter& p = *canvas_;
+  QRect r = active ? rect.adjusted(2, 2, -2, -2) : rect;
+  QFont f = font();
+  f.setBold(active);
+  p.setFont(f);
+  p.setPen(ColorToQColor(active ? clCaptionText : clInactiveCaptionText, palette()));
+  p.fillRect(r, ColorToQColor(active ? clActiveCaption : clInactiveCaption, palette()));
+  if (!active) r.setTop(r.top() + 2);
+  p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, VisibleTabCaption(tabIndex));
+}
+
+// --- the last control of each page -----------------------------------------------------------
+
+namespace {
+
+constexpr int kMaxPages = 16;
+
+struct TLastControl {
+  QWidget* Control = nullptr;
+  int TabOrder = -1;
+};
+
+// Position of every widget in its window's focus chain, for controls that
+// publish no tab order of their own.
+QHash<const QWidget*, int> FocusChainOrder(QWidget* start) {
+  QHash<const QWidget*, int> order;
+  int index = 0;
+  QWidget* w = start;
+  do {
+    order.insert(w, index++);
+    w = w->nextInFocusChain();
+  } while (w && w != start && !order.contains(w));
+  return order;
+}
+
+int PublishedTabOrder(const QWidget* control) {
+  const int index = control->metaObject()->indexOfProperty("TabOrder");
+  return index < 0 ? -1 : control->metaObject()->property(index).read(control).toInt();
+}
+
+bool IsWindowControl(const QWidget* control) {
+  return !control->isWindow() &&
+         (control->focusPolicy() != Qt::NoFocus || control->metaObject()->indexOfProperty("TabOrder") >= 0);
+}
+
+bool IsNamed(const QTabWidget* pages, int index, const char* name) {
+  return index >= 0 && index < pages->count() &&
+         pages->widget(index)->objectName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// Pages from the start that count: a last "TbsBrowse" page and a "TbsUDF"
+// page at the end or just before it are left out.
+int CountedPages(const QTabWidget* pages) {
+  int counted = pages->count();
+  if (IsNamed(pages, counted - 1, "TbsBrowse")) --counted;
+  if (IsNamed(pages, counted - 1, "TbsUDF")) --counted;
+  return counted;
+}
+
+}  // namespace
+
+QWidget* LastControlsOfPages(QTabWidget* pageControl, QStringList& names, QWidget*& lastControl) {
+  lastControl = nullptr;
+  if (!pageControl) return nullptr;
+  QWidget* owner = pageControl->window();
+  const QHash<const QWidget*, int> chain = FocusChainOrder(owner);
+  TLastControl entries[kMaxPages];
+  for (QWidget* control : owner->findChildren<QWidget*>()) {
+    if (!IsWindowControl(control) || control->isHidden() || control->testAttribute(Qt::WA_Disabled)) continue;
+    const int page = pageControl->indexOf(control->parentWidget());
+    if (page < 0 || page >= kMaxPages) continue;
+    const int published = PublishedTabOrder(control);
+    const int order = published >= 0 ? published : chain.value(control, -1);
+    TLastControl& entry = entries[page];
+    if (!entry.Control || entry.TabOrder < order) entry = {control, order};
+  }
+  const int counted = qMin(CountedPages(pageControl), kMaxPages);
+  for (int page = 0; page < counted; ++page) {
+    if (!entries[page].Control) continue;
+    names << entries[page].Control->objectName();
+    lastControl = entries[page].Control;
+  }
+  return lastControl;
+}
+
+}  // namespace vantor
