@@ -248,6 +248,8 @@ void TSelectPanel::BuildListPage() {
                      static_cast<QWidget*>(clearButton_)})
     b->resize(kSmallButton, kSmallButton);
   list_ = new TYenListView(listPage_);
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          Guarded([this](const QItemSelection& on, const QItemSelection& off) { SelectionChanged(on, off); }));
   deleteButton_->OnClick.Set([this](QObject*) { DeleteSelected(); });
   clearButton_->OnClick.Set([this](QObject*) { ClearList(); });
   // The lookup buttons' requests go through the panel, which also tells its
@@ -256,6 +258,18 @@ void TSelectPanel::BuildListPage() {
                                  std::pair<TF2Button*, QWidget*>{endButton_, endEdit_},
                                  std::pair<TF2Button*, QWidget*>{listButton_, list_}})
     button->OnClick.Set([this, control](QObject*) { OpenWin(control); });
+}
+
+// Rows that are being removed leave the selection too; only rows still in
+// the list are reported.
+void TSelectPanel::SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+  if (!OnItemSelect.Assigned())
+    return;
+  for (auto [range, state] : {std::pair{deselected, false}, std::pair{selected, true}})
+    for (const QModelIndex& index : range.indexes())
+      if (index.column() == 0)
+        if (QTreeWidgetItem* item = list_->topLevelItem(index.row()))
+          OnItemSelect(this, item, state);
 }
 
 void TSelectPanel::OpenWin(QWidget* control) {

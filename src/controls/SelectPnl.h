@@ -15,6 +15,7 @@
 #include "platform/db/DBEvents.h"
 
 #include <QGroupBox>
+#include <QItemSelection>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -219,6 +220,8 @@ public:
   TEvent<void(QObject* sender, TSelectStyle oldStyle, TSelectStyle newStyle)> OnStyleChange{
       QStringLiteral("OnStyleChange")};
   TEvent<void(QObject* sender)> OnExit{QStringLiteral("OnExit")};
+  // A row of the list became selected or lost its selection.
+  TEvent<void(QObject* sender, QTreeWidgetItem* item, bool selected)> OnItemSelect{QStringLiteral("OnItemSelect")};
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -233,6 +236,7 @@ private:
   void OpenWin(QWidget* control);
   void ApplyHints();
   void FocusChanged(QWidget* old, QWidget* now);
+  void SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
   bool SkipsEmpty(const QString& text, const TYenMaskEdit* edit) const;
 
   TSelectStyle style_ = sp_Range;

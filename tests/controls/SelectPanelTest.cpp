@@ -265,6 +265,20 @@ TEST(SelectPanelTest, DeleteRemovesTheSelectedValuesUnlessRefused) {
   EXPECT_EQ(Captions(list), QStringList{"C"}) << "allowed when nobody answers";
 }
 
+TEST(SelectPanelTest, SelectingRowsTellsTheOwner) {
+  TSelectPanel panel;
+  panel.SetItems({"A", "B", "C"});
+  QStringList seen;
+  panel.OnItemSelect.Set([&](QObject* sender, QTreeWidgetItem* item, bool selected) {
+    if (sender == &panel) seen << item->text(0) + (selected ? "+" : "-");
+  });
+  TYenListView* list = panel.ListView();
+  list->topLevelItem(2)->setSelected(true);
+  list->topLevelItem(0)->setSelected(true);
+  list->topLevelItem(2)->setSelected(false);
+  EXPECT_EQ(seen, (QStringList{"C+", "A+", "C-"}));
+}
+
 TEST(SelectPanelTest, ClearEmptiesTheListAndTellsTheOwner) {
   TSelectPanel panel;
   panel.SetItems({"A", "B"});
