@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "entry/DLLBaseCtrller.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/os/Exceptions.h"
+#include "platform/provider/SqlBackend.h"
 #include "platform/remote/RemoteChannel.h"
 #include "platform/remote/SocketServer.h"
 #include "shell/ShellLogin.h"
