@@ -218,7 +218,12 @@ TSelectPanel::TSelectPanel(QWidget* parent) : QGroupBox(parent) {
   LayOut(style_);
 }
 
-TSelectPanel::~TSelectPanel() = default;
+// The children outlive this level of the panel: a focused edit or a selected
+// row that goes with them must not call back into a panel half destroyed.
+TSelectPanel::~TSelectPanel() {
+  disconnect(qApp, nullptr, this, nullptr);
+  list_->selectionModel()->disconnect(this);
+}
 
 void TSelectPanel::BuildRangePage() {
   rangePage_ = new QWidget(this);

@@ -390,6 +390,19 @@ TEST(SelectPanelTest, LookupButtonsAskTheFormForTheirControl) {
   outside->show();
   outside->setFocus();
   EXPECT_EQ(panel->StartEdit()->Text(), QStringLiteral("A"));
+
+  // A panel freed while its edit has the focus and a row is selected calls
+  // none of its handlers on the way out.
+  int calls = 0;
+  panel->OnExit.Set([&](QObject*) { ++calls; });
+  panel->OnItemSelect.Set([&](QObject*, QTreeWidgetItem*, bool) { ++calls; });
+  panel->SetItems({QStringLiteral("A")});
+  panel->ListView()->topLevelItem(0)->setSelected(true);
+  calls = 0;
+  panel->StartEdit()->setFocus();
+  ASSERT_TRUE(panel->StartEdit()->hasFocus());
+  delete panel;
+  EXPECT_EQ(calls, 0);
   delete form.data();
 }
 
