@@ -29,6 +29,7 @@ namespace vantor {
 
 class TBrokers;
 class TdmRadical;
+class TDataSet;
 class TField;
 class TInteraParam;
 class TInteraReturn;
@@ -181,6 +182,7 @@ private:
   void FocusUnlessInGrid(QWidget* control);
   QString CurrentEditText(TField* field) const;
   void AssignLookupRow(TField* field, const QStringList& names, const QVariantList& row, bool& first);
+  void ShowInCustomEdit(TDataSet* dataSet, const QString& fieldName, const QString& text) const;
 };
 
 // True when the widget is an item view (a grid) or lies inside one.

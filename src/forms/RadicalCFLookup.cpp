@@ -4,10 +4,12 @@
 #include "forms/RadicalCF.h"
 
 #include "cvpkg/InteraParam.h"
+#include "cvpkg/QxBtnDBCombo.h"
 #include "data/Brokers.h"
 #include "language/CodeConverter.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/wwClientDataSet.h"
 #include "platform/os/AlertLog.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
@@ -129,6 +131,18 @@ QString TfrmRadical::CurrentEditText(TField* field) const {
   return field->AsString();
 }
 
+// A grid edits a field whose control settings name a custom edit in that
+// control of the form, which is not bound to the field: a combo dialog
+// would go on showing the old text over the cell unless it is told.
+void TfrmRadical::ShowInCustomEdit(TDataSet* dataSet, const QString& fieldName, const QString& text) const {
+  auto* ww = qobject_cast<TwwClientDataSet*>(dataSet);
+  if (!ww) return;
+  QString controlName;
+  if (ww->ControlTypeOf(fieldName, &controlName).compare(QLatin1String("CustomEdit"), Qt::CaseInsensitive) != 0)
+    return;
+  if (auto* combo = qobject_cast<TQxBtnDBCombo*>(FindComponent(controlName.trimmed()))) combo->SetText(text);
+}
+
 void TfrmRadical::AssignLookupRow(TField* field, const QStringList& names, const QVariantList& row, bool& first) {
   TDataSet* dataSet = field->DataSet();
   for (int i = 0; i < row.size() && i < names.size(); ++i) {
@@ -137,6 +151,7 @@ void TfrmRadical::AssignLookupRow(TField* field, const QStringList& names, const
     EnsureEditing(dataSet);
     const QString text = VarToStr(row.at(i));
     SetFieldText(target, text, true);
+    ShowInCustomEdit(dataSet, target->FieldName(), text);
     if (first) {
       first = false;
       if (auto* edit = qobject_cast<QLineEdit*>(ActiveControl())) {
