@@ -44,7 +44,7 @@ protected:
 };
 
 // An active, shown form: controls can take the focus only in an active window.
-class TFormTest : public ::testing::Test {
+class CaptionedLookupTest : public ::testing::Test {
 protected:
   void SetUp() override {
     form = CreateForm<TRecordingForm>(nullptr);
@@ -230,7 +230,7 @@ TEST(CaptionedEditTest, ComboBoxesCarryTheSameLabel) {
 
 // --- lookup requests -------------------------------------------------------------------------
 
-TEST_F(TFormTest, TheEditsButtonPostsTheLookupRequestForTheEdit) {
+TEST_F(CaptionedLookupTest, TheEditsButtonPostsTheLookupRequestForTheEdit) {
   auto* edit = new TQxBtnDBEdit(form);
   edit->setGeometry(100, 20, 100, 22);
   edit->show();
@@ -243,7 +243,7 @@ TEST_F(TFormTest, TheEditsButtonPostsTheLookupRequestForTheEdit) {
   EXPECT_EQ(form->Requests[0].Control, edit);
 }
 
-TEST_F(TFormTest, OnDialogReplacesTheLookupRequest) {
+TEST_F(CaptionedLookupTest, OnDialogReplacesTheLookupRequest) {
   auto* edit = new TQxBtnDBEdit(form);
   edit->show();
   QList<QObject*> senders;
@@ -254,7 +254,7 @@ TEST_F(TFormTest, OnDialogReplacesTheLookupRequest) {
   EXPECT_TRUE(form->Requests.isEmpty());
 }
 
-TEST_F(TFormTest, TheLookupButtonPostsItsControlsRequestUnlessTheControlIsDisabled) {
+TEST_F(CaptionedLookupTest, TheLookupButtonPostsItsControlsRequestUnlessTheControlIsDisabled) {
   auto* panel = new QWidget(form);
   panel->setGeometry(0, 0, 400, 200);
   panel->show();
@@ -280,7 +280,7 @@ TEST_F(TFormTest, TheLookupButtonPostsItsControlsRequestUnlessTheControlIsDisabl
   EXPECT_EQ(form->Requests.size(), 1);
 }
 
-TEST_F(TFormTest, AControlThatCannotTakeTheFocusGetsNoRequest) {
+TEST_F(CaptionedLookupTest, AControlThatCannotTakeTheFocusGetsNoRequest) {
   auto* label = new QLabel(kSupplier, form);
   label->show();
   TF2Button button(form);
