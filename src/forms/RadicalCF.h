@@ -23,6 +23,7 @@
 #include <functional>
 #include <initializer_list>
 
+class QLineEdit;
 class QPaintEvent;
 
 namespace vantor {
@@ -180,6 +181,7 @@ private:
   void StartStandAlone();
   void CallLookup(TKeyCode key, QWidget* control, quint8 phase);
   void FocusUnlessInGrid(QWidget* control);
+  QLineEdit* FocusedEdit() const;
   QString CurrentEditText(TField* field) const;
   void AssignLookupRow(TField* field, const QStringList& names, const QVariantList& row, bool& first);
   void ShowInCustomEdit(TDataSet* dataSet, const QString& fieldName, const QString& text) const;

@@ -16,6 +16,7 @@
 #include "support/LibVCLs.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
 
@@ -121,8 +122,17 @@ void TfrmRadical::PickPhrase(TField* field) {
 
 // --- filling fields from lookup rows -------------------------------------------
 
+// The edit the user types into: a line edit, or the edit of a drop-down
+// combo, which keeps the focus itself and hands the keys to its edit.
+QLineEdit* TfrmRadical::FocusedEdit() const {
+  QWidget* control = ActiveControl();
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit;
+  if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->lineEdit();
+  return nullptr;
+}
+
 QString TfrmRadical::CurrentEditText(TField* field) const {
-  if (auto* edit = qobject_cast<QLineEdit*>(ActiveControl())) {
+  if (QLineEdit* edit = FocusedEdit()) {
     QString text = edit->text();
     if (field->DataType() == ftFloat || field->DataType() == ftCurrency || field->DataType() == ftBCD)
       text.remove(QLatin1Char(','));
@@ -154,7 +164,7 @@ void TfrmRadical::AssignLookupRow(TField* field, const QStringList& names, const
     ShowInCustomEdit(dataSet, target->FieldName(), text);
     if (first) {
       first = false;
-      if (auto* edit = qobject_cast<QLineEdit*>(ActiveControl())) {
+      if (QLineEdit* edit = FocusedEdit()) {
         edit->setText(text);
         edit->selectAll();
       }

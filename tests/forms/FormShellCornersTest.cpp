@@ -358,6 +358,11 @@ TEST_F(FormShellFields, TheLookupStartsFromWhatTheUserTypedIntoTheFocusedEdit) {
   supplier->setObjectName(QStringLiteral("cbSupplier"));
   supplier->setGeometry(100, 80, 160, 22);
   supplier->show();
+  auto* kind = new TwwDBComboBox(Form());
+  kind->setObjectName(QStringLiteral("cboKind"));
+  kind->SetStyle(TwwDBComboBox::csDropDown);
+  kind->setGeometry(100, 110, 160, 22);
+  kind->show();
   auto* button = new QToolButton(Form());
   button->setObjectName(QStringLiteral("btnQuery"));
   button->setFocusPolicy(Qt::StrongFocus);
@@ -379,6 +384,8 @@ TEST_F(FormShellFields, TheLookupStartsFromWhatTheUserTypedIntoTheFocusedEdit) {
   const TCase cases[] = {
       {"typed into the lookup combo", "UDF01", QStringLiteral("ZZ99"), typeInto(supplier, "WC"),
        QStringLiteral("WC")},
+      {"typed into a drop-down combo", "UDF01", QStringLiteral("ZZ99"), typeInto(kind, "WC0"),
+       QStringLiteral("WC0")},
       {"typed into a plain edit", "UDF01", QStringLiteral("ZZ99"), typeInto(Form()->edCode, "W"), QStringLiteral("W")},
       {"no edit focused: the field's text", "UDF01", QStringLiteral("WC01"), [button] { button->setFocus(); },
        QStringLiteral("WC01")},
@@ -388,6 +395,7 @@ TEST_F(FormShellFields, TheLookupStartsFromWhatTheUserTypedIntoTheFocusedEdit) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     supplier->SetText(QString());
+    kind->setEditText(QString());
     Form()->edCode->clear();
     Form()->edName->clear();
     TField* field = returns_->FieldByName(QLatin1String(c.fieldName));
