@@ -11,6 +11,7 @@
 //
 //   grid_bench [--rows N] [--packet N] [--rounds N]
 #include <QApplication>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
