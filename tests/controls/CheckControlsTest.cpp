@@ -8,7 +8,9 @@
 #include "controls/QxRadioButton.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
+#include "platform/os/Exceptions.h"
 #include "util/DbTestUtil.h"
+#include "util/ScriptedDialogHost.h"
 #include "language/LangPropertyPath.h"
 
 #include <QApplication>
@@ -333,6 +335,32 @@ TEST_F(DbCheckBoxTest, KeysEditResetAndLeavingUpdatesTheRecord) {
   EXPECT_FALSE(box->Modified());
   QTest::keyClick(box, Qt::Key_Space);
   EXPECT_EQ(F("YN")->AsString(), QStringLiteral("Y"));
+  other->setFocus();
+  EXPECT_EQ(F("YN")->AsString(), QStringLiteral("N"));
+}
+
+TEST_F(DbCheckBoxTest, ARefusedChangeKeepsTheFocusAndShowsTheError) {
+  auto* other = new QLineEdit(&window);
+  other->move(0, 40);
+  F("YN")->OnValidate.Set([](TField* f) {
+    if (f->AsString() == QLatin1String("N")) throw EDatabaseError(QStringLiteral("不可取消"));
+  });
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Space);
+  EXPECT_EQ(box->State(), S::cbUnchecked);
+  TScriptedDialogHost dialogs;
+  dialogs.Expect(kMessageKind, mrOk);
+  other->setFocus();
+  ASSERT_EQ(dialogs.Records().size(), 1);
+  EXPECT_TRUE(dialogs.Last().Text().contains(QStringLiteral("不可取消")));
+  EXPECT_TRUE(box->hasFocus());
+  EXPECT_EQ(F("YN")->AsString(), QStringLiteral("Y"));
+  EXPECT_TRUE(box->Modified());
+  // Once the rule lets it pass, leaving writes the change.
+  F("YN")->OnValidate.Clear();
   other->setFocus();
   EXPECT_EQ(F("YN")->AsString(), QStringLiteral("N"));
 }
