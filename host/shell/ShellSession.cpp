@@ -147,12 +147,15 @@ bool TShellSession::CloseProgram() {
     return ctrl->IsFormFreed();
   }
   closing_ = true;
-  const bool closed = form->close();
+  // A program form carries out its close action itself and answers false
+  // whatever the action was, so its answer says nothing; what is left on
+  // the screen does.
+  form->close();
   closing_ = false;
-  if (!closed) return false;
   // A form that frees itself on close goes at the next turn of the loop;
   // finish that now, so that the controller has let go of it.
   if (form) QCoreApplication::sendPostedEvents(form, QEvent::DeferredDelete);
+  if (form && form->isVisible()) return false;  // the close query said no
   // One that only hid has run its close handlers already.
   if (!ctrl->IsFormFreed()) ctrl->FreeForm(1);
   return ctrl->IsFormFreed();

@@ -151,6 +151,8 @@ TEST_F(ProgramWindow, TheShellsExecutableRunsTheProgramUntilTold) {
   shell.terminate();  // as the desktop ends a session: the window is closed first
   ASSERT_TRUE(WaitFor([&] { return shell.state() == QProcess::NotRunning; }));
   EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+  const QByteArray errors = shell.readAllStandardError();
+  EXPECT_EQ(shell.exitCode(), 0) << errors.toStdString();
+  EXPECT_FALSE(errors.contains("did not close")) << errors.toStdString();
   EXPECT_TRUE(WaitFor([&] { return Connections() == 0; }));
 }
