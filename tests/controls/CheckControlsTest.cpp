@@ -110,6 +110,35 @@ TEST(BitCheckBoxTest, MouseAndSpaceClickAndFireOnClickOnce) {
   EXPECT_EQ(clicks, 3);
 }
 
+TEST(BitCheckBoxTest, AcceleratorFocusesAndToggles) {
+  QWidget window;
+  auto* other = new QLineEdit(&window);
+  other->move(0, 30);
+  auto* box = new TBitCheckBox(&window);
+  box->SetCaption(QStringLiteral("委外(&W)"));
+  auto* radio = new TQxRadioButton(&window);
+  radio->move(0, 60);
+  radio->SetCaption(QStringLiteral("到货(&D)"));
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  other->setFocus();
+  QTest::keyClick(other, Qt::Key_W, Qt::AltModifier);
+  EXPECT_TRUE(box->hasFocus());
+  EXPECT_EQ(box->State(), S::cbChecked);
+  // The radio button's accelerator only focuses it.
+  QTest::keyClick(box, Qt::Key_D, Qt::AltModifier);
+  EXPECT_TRUE(radio->hasFocus());
+  EXPECT_FALSE(radio->Checked());
+  // The accelerator follows the caption.
+  box->SetCaption(QStringLiteral("委外(&X)"));
+  other->setFocus();
+  QTest::keyClick(other, Qt::Key_W, Qt::AltModifier);
+  EXPECT_EQ(box->State(), S::cbChecked);
+  QTest::keyClick(other, Qt::Key_X, Qt::AltModifier);
+  EXPECT_EQ(box->State(), S::cbUnchecked);
+}
+
 TEST(BitCheckBoxTest, GlyphCountFollowsTheBitmapShape) {
   struct Case {
     QSize size;
