@@ -4,9 +4,9 @@
 //   - a full repaint of the grid scrolled to the middle (banded rows, a
 //     money column in digit boxes, a check column), against a QTableView
 //     over a QStandardItemModel holding the same texts;
-//   - scrolling from the top to the bottom while the grid fetches packets
-//     of --packet rows on demand, against opening with every row at once
-//     and scrolling the same way.
+//   - scrolling from the top to the bottom in steps of --packet rows while
+//     the grid fetches packets of as many rows on demand, against opening
+//     with every row at once and scrolling in the same steps.
 // Figures are medians of --rounds rounds.
 //
 //   grid_bench [--rows N] [--packet N] [--rounds N]
@@ -73,13 +73,16 @@ struct TGridSetup {
   }
 };
 
-// Scrolls to the bottom until the model has nothing more to fetch.
-void ScrollToEnd(QTableView* view) {
-  for (;;) {
-    const int rows = view->model()->rowCount();
-    view->scrollToBottom();
+// Scrolls down `step` rows at a time, painting after each step, until the
+// last row shows and the model has nothing more to fetch. Both runs take
+// the same steps, so they paint the same number of times.
+void ScrollInSteps(QTableView* view, int step) {
+  QAbstractItemModel* m = view->model();
+  for (int target = step - 1;; target += step) {
+    const int last = m->rowCount() - 1;
+    view->scrollTo(m->index(qMin(target, last), 0), QAbstractItemView::PositionAtBottom);
     QApplication::processEvents();
-    if (view->model()->rowCount() == rows && !view->model()->canFetchMore(QModelIndex())) break;
+    if (target >= m->rowCount() - 1 && !m->canFetchMore(QModelIndex())) break;
   }
 }
 
@@ -131,15 +134,31 @@ int main(int argc, char** argv) {
   for (int i = 0; i < qMax(1, rounds / 3); ++i) {
     onDemand.push_back(TimeMs([&] {
       TGridSetup g(table, packet);
-      ScrollToEnd(g.Grid.get());
+      ScrollInSteps(g.Grid.get(), packet);
     }));
     allAtOnce.push_back(TimeMs([&] {
       TGridSetup g(table, -1);
-      ScrollToEnd(g.Grid.get());
+      ScrollInSteps(g.Grid.get(), packet);
     }));
   }
+  // The same packets fetched by the dataset alone, without a grid: what the
+  // provider round trips cost by themselves.
+  std::vector<double> packetsAlone;
+  for (int i = 0; i < qMax(1, rounds / 3); ++i)
+    packetsAlone.push_back(TimeMs([&] {
+      QSharedPointer<test::TMemoryAppServer> server(new test::TMemoryAppServer);
+      server->AddProvider(QStringLiteral("pvdSuppliers"), table);
+      TwwClientDataSet cds;
+      cds.SetAppServer(test::AppServerVariant(server));
+      cds.SetProviderName(QStringLiteral("pvdSuppliers"));
+      cds.SetPacketRecords(packet);
+      cds.Open();
+      while (cds.GetNextPacket() > 0) {
+      }
+    }));
   std::snprintf(detail, sizeof detail, "on demand %.1f ms, all at once %.1f ms", Median(onDemand), Median(allAtOnce));
   vantor::bench::ReportTarget("scroll to the end, fetch on demand vs all", Median(onDemand) / Median(allAtOnce), 1.5,
                               detail);
+  std::printf("    (the dataset alone, packets of %d without a grid: %.1f ms)\n", packet, Median(packetsAlone));
   return 0;
 }

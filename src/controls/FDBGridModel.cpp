@@ -223,7 +223,20 @@ void TFDBGridModel::fetchMore(const QModelIndex& parent) {
   fetching_ = true;
   RunGuarded([cds] { cds->GetNextPacket(); });
   fetching_ = false;
-  DataSetChanged();
+  // Without an index the new rows only come after the old ones, which stay
+  // as they were painted; an index sorts them in among the old rows.
+  const int n = CountRows();
+  const bool appendedOnly = cds->IndexFieldNames().isEmpty() && cds->IndexName().isEmpty() && n >= rows_;
+  if (!appendedOnly) {
+    DataSetChanged();
+    return;
+  }
+  if (n > rows_) {
+    beginInsertRows(QModelIndex(), rows_, n - 1);
+    rows_ = n;
+    endInsertRows();
+    emit RowsChanged();
+  }
 }
 
 }  // namespace vantor
