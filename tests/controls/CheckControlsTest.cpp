@@ -202,6 +202,15 @@ TEST(BitCheckBoxTest, CaptionFollowsTheGlyphOrStartsAtTheLeft) {
   EXPECT_TRUE(HasDarkPixel(image, box->CaptionRect()));
   // Glyph and caption never overlap on a control wide enough for both.
   EXPECT_FALSE(box->CaptionRect().intersects(box->GlyphRect()));
+
+  // Disabled: the caption turns grey, no longer in the text colour.
+  box->SetAlignment(TBitCheckBox::taRightJustify);
+  box->SetState(S::cbGrayed);
+  box->setEnabled(false);
+  image = Shot(box, "bitcheck-grayed-disabled.png");
+  const int face = qGray(ColorToQColor(clBtnFace, box->palette()).rgb());
+  EXPECT_FALSE(HasDarkPixel(image, box->CaptionRect(), 60));
+  EXPECT_TRUE(HasDarkPixel(image, box->CaptionRect(), face - 20)) << "the grey caption is drawn";
 }
 
 TEST(BitCheckBoxTest, PublishedPropertiesAreReachableByName) {
