@@ -60,6 +60,21 @@ TEST_F(FDBGridTest, RowsArriveAPacketAtATimeAsTheViewScrollsAndTheCursorStays) {
   EXPECT_EQ(m->CellText(299, m->ColumnOf("ID")), QStringLiteral("300"));
 }
 
+TEST_F(FDBGridTest, PacketsFetchedUnderAnIndexAreShownInTheIndexOrder) {
+  Open(200, 50);
+  cds->SetIndexFieldNames(QStringLiteral("AMOUNT"));
+  TFDBGridModel* m = grid->GridModel();
+  const int column = m->ColumnOf("AMOUNT");
+  (void)m->CellText(10, column);  // rows painted before the fetch
+  m->fetchMore(QModelIndex());
+  ASSERT_EQ(m->rowCount(), 100);
+  const QList<double> amounts = Amounts();
+  for (int row : {0, 10, 50, 99}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(m->CellValue(row, column).toDouble(), amounts.at(row));
+  }
+}
+
 TEST_F(FDBGridTest, PaintingReadsOtherRowsWithoutMovingTheCursor) {
   Open(200);
   cds->SetRecNo(7);
