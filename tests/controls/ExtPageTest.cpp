@@ -42,6 +42,20 @@ int CountColor(const QImage& image, const QRect& rect, const QColor& color, int 
   return n;
 }
 
+// An edit that publishes its tab order, as the framework's controls do.
+class TOrderedEdit : public QLineEdit {
+  Q_OBJECT
+  Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)
+
+public:
+  using QLineEdit::QLineEdit;
+  int TabOrder() const { return order_; }
+  void SetTabOrder(int order) { order_ = order; }
+
+private:
+  int order_ = 0;
+};
+
 class ExtPageTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -169,6 +183,22 @@ TEST_F(ExtPageTest, LastControlOfEachPage) {
   EXPECT_EQ(last, noteEdit);
 }
 
+TEST_F(ExtPageTest, APublishedTabOrderDecidesOverTheFocusChain) {
+  QWidget* main = pages->widget(0);
+  TOrderedEdit* edits[3];
+  const int orders[3] = {2, 7, 4};
+  for (int i = 0; i < 3; ++i) {
+    edits[i] = new TOrderedEdit(main);
+    edits[i]->setObjectName(QStringLiteral("edOrdered%1").arg(i));
+    edits[i]->SetTabOrder(orders[i]);
+  }
+  QStringList names;
+  QWidget* last = nullptr;
+  LastControlsOfPages(pages, names, last);
+  EXPECT_EQ(names, QStringList({QStringLiteral("edOrdered1")}));
+  EXPECT_EQ(last, edits[1]);
+}
+
 TEST_F(ExtPageTest, BrowseAndUserFieldPagesAndPagesBeyondSixteenDoNotCount) {
   for (int i = 0; i < 3; ++i) AddEdit(pages->widget(i), QStringLiteral("ed%1").arg(i).toLatin1().constData());
   AddEdit(AddPage(pages, "TbsUDF", QStringLiteral("自定义")), "edUDF");
@@ -212,3 +242,5 @@ TEST_F(ExtPageTest, PublishedControlTakesItsPropertiesByName) {
 
 }  // namespace
 }  // namespace vantor
+
+#include "ExtPageTest.moc"
