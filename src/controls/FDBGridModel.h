@@ -41,6 +41,9 @@ public:
   const QList<TField*>& Columns() const { return columns_; }
   int ColumnOf(const QString& fieldName) const;
   void SetDisplayMapper(const QString& fieldName, TDisplayMapper mapper);
+  // The mapper a column's texts go through (empty when none), for code that
+  // reads the shown text of many records without building the model's rows.
+  TDisplayMapper DisplayMapper(const QString& fieldName) const { return mappers_.value(fieldName.toLower()); }
 
   // The dataset position of a model row (TDataSet::TReadScope::kInsertedRow
   // for the record being inserted, -1 for none) and the model row of the
