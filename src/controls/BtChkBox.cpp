@@ -10,8 +10,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcutEvent>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 namespace vantor {
 
@@ -136,11 +134,13 @@ void TBitCheckBox::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), ColorToQColor(color_, palette()));
   const QRect caption = CaptionRect();
   PaintCaption(painter, caption);
+  // A dotted frame of its own: styles may leave focus frames out until the
+  // keyboard is used, but a check box shows whether it has the focus.
   if (hasFocus()) {
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.rect = caption.adjusted(-1, 0, 1, 0);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    QPen dotted(palette().color(QPalette::WindowText), 1, Qt::DotLine);
+    painter.setPen(dotted);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(caption.adjusted(-1, 0, 0, -1));
   }
   painter.drawPixmap(GlyphRect().topLeft(), CurrentGlyph());
 }
@@ -181,6 +181,16 @@ bool TBitCheckBox::event(QEvent* event) {
     return true;
   }
   return QWidget::event(event);
+}
+
+void TBitCheckBox::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void TBitCheckBox::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
 }
 
 void TBitCheckBox::changeEvent(QEvent* event) {

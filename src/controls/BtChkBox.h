@@ -96,6 +96,9 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
   bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // The focus rectangle comes and goes with the focus.
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   QSize sizeHint() const override { return QSize(97, 17); }
 
 private:

@@ -103,6 +103,19 @@ TEST(BitCheckBoxTest, MouseAndSpaceClickAndFireOnClickOnce) {
   QTest::keyClick(box, Qt::Key_Space);
   EXPECT_EQ(box->State(), S::cbUnchecked);
   EXPECT_EQ(clicks, 3);
+  // The focus rectangle around the caption goes with the focus.
+  box->SetCaption(QStringLiteral("委外"));
+  auto* other = new QLineEdit(&window);
+  other->move(0, 40);
+  other->show();
+  const QRect frame = box->CaptionRect().adjusted(-2, -1, 2, 1);
+  const QImage focused = box->grab().toImage().copy(frame);
+  other->setFocus();
+  QApplication::processEvents();
+  EXPECT_NE(box->grab().toImage().copy(frame), focused);
+  box->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(box->grab().toImage().copy(frame), focused);
   // A press that ends outside the control is no click.
   QTest::mousePress(box, Qt::LeftButton, {}, QPoint(5, 8));
   QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(200, 8));
