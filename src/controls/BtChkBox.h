@@ -20,6 +20,7 @@ namespace vantor {
 
 class TBitCheckBox : public QWidget {
   Q_OBJECT
+  Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(TCheckBoxState State READ State WRITE SetState)
   Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)

@@ -25,6 +25,7 @@ public:
 
 class TFCheckListBox : public QListWidget {
   Q_OBJECT
+  Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
   Q_PROPERTY(QStringList Items READ Items WRITE SetItems)
   Q_PROPERTY(int BarColor READ BarColor WRITE SetBarColor)
   Q_PROPERTY(int BoxSize READ BoxSize WRITE SetBoxSize)

@@ -24,6 +24,7 @@ namespace vantor {
 // work in the control; this one makes the names reachable by name.
 class TTabSheet : public QWidget {
   Q_OBJECT
+  Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(bool TabVisible READ TabVisible WRITE SetTabVisible)
   Q_PROPERTY(int PageIndex READ PageIndex)
@@ -47,6 +48,7 @@ private:
 
 class TExtPageControl : public QTabWidget {
   Q_OBJECT
+  Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
   Q_PROPERTY(int ActivePageIndex READ currentIndex WRITE setCurrentIndex)
   Q_PROPERTY(int PageCount READ count)
 

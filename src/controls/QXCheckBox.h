@@ -25,6 +25,7 @@ int QxCaptionLength(const QString& caption);
 
 class TQXCheckBox : public QCheckBox {
   Q_OBJECT
+  Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(bool Checked READ isChecked WRITE setChecked)
   Q_PROPERTY(TCheckBoxState State READ State WRITE SetState)

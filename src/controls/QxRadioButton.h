@@ -16,6 +16,7 @@ namespace vantor {
 
 class TQxRadioButton : public QRadioButton {
   Q_OBJECT
+  Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
   Q_PROPERTY(TLeftRight Alignment READ Alignment WRITE SetAlignment)
