@@ -5,6 +5,7 @@
 #include "appserver/Nexsrv01SSession.h"
 #include "appserver/ServerArgs.h"
 #include "platform/provider/SqlBackend.h"
+#include "platform/os/CodePages.h"
 #include "platform/os/Exceptions.h"
 #include "platform/variant/Variants.h"
 
@@ -121,6 +122,17 @@ QString CheckOwner(const QVariantList& scheme, int userAt, const QString& login,
   return QString();
 }
 
+// NCONDITION holds 20 bytes of code page 936 on every backend: a longer
+// name would be cut (or refused) differently by each database.
+constexpr int kMaxSchemeNameBytes = 20;
+
+QString CheckSchemeName(const QString& name) {
+  if (name.isEmpty()) return QStringLiteral("查询方案名称不可空白");
+  if (AnsiByteLength(936, name) > kMaxSchemeNameBytes)
+    return QStringLiteral("查询方案名称 [%1] 长度不可大于%2").arg(name).arg(kMaxSchemeNameBytes);
+  return QString();
+}
+
 bool SchemeExists(TCompanyDb& db, const QString& name, const QString& user,
                   const QString& program) {
   return !VarIsBlank(db.SelectValue(
@@ -140,7 +152,7 @@ QString TNexsrv01S::InsertScheme(const QVariantList& s) {
   if (QString e = CheckOwner(s, 1, session.Login.User, "InsertConTable"); !e.isEmpty()) return e;
   const QString name = VarToStr(s[0]).trimmed(), user = VarToStr(s[1]).trimmed(),
                 program = VarToStr(s[3]).trimmed().toUpper();
-  if (name.isEmpty()) return QStringLiteral("查询方案名称不可空白");
+  if (QString e = CheckSchemeName(name); !e.isEmpty()) return e;
   const bool replace = s[6].toBool();
   TSqlBackend& b = session.Login.Db->Backend();
   TSqlTransaction transaction(b);
@@ -179,7 +191,7 @@ QString TNexsrv01S::RenameScheme(const QVariantList& from, const QVariantList& t
   }
   const QString oldName = VarToStr(from[0]).trimmed(), newName = VarToStr(to[0]).trimmed();
   const QString user = VarToStr(from[1]).trimmed(), program = VarToStr(from[2]).trimmed().toUpper();
-  if (newName.isEmpty()) return QStringLiteral("查询方案名称不可空白");
+  if (QString e = CheckSchemeName(newName); !e.isEmpty()) return e;
   TSqlBackend& b = session.Login.Db->Backend();
   TSqlTransaction transaction(b);
   if (SchemeExists(*session.Login.Db, newName, user, program))

@@ -1,6 +1,13 @@
 // The client's SQL dialect turned into SQLite's or PostgreSQL's (see
 // SqlText.h). The rewrite
 // works on tokens, so nothing inside a string literal is ever touched.
+//
+// LIKE behaves alike on both backends, the way SQLite has it: it matches
+// the text form of its operands (a number too), ignores the case of ASCII
+// letters only, and has no escape character unless the statement names
+// one. PostgreSQL's LIKE is case-sensitive, has no LIKE on numbers and
+// takes the backslash as escape, so there each side is cast to text with
+// its ASCII letters upper-cased, and an empty ESCAPE is added.
 #include "appserver/SqlText.h"
 
 #include <QHash>
@@ -19,8 +26,7 @@ namespace {
 class TRewriter {
 public:
   TRewriter(const QString& sql, const TDialectContext& c) : sql_(sql), c_(c), t_(TokenizeSql(sql)) {
-    for (int i = 0; i < t_.size(); ++i)
-      if (t_[i].Kind != TSqlToken::Space) sig_.append(i);
+    Reindex();
   }
 
   QString Run() {
@@ -30,10 +36,117 @@ public:
     RenameFunctions();
     ConcatenateTexts();
     MoveTopToLimit();
+    if (c_.Postgres) {
+      Reindex();
+      FoldLike();
+    }
     return JoinTokens(t_).trimmed();
   }
 
 private:
+  void Reindex() {
+    sig_.clear();
+    for (int i = 0; i < t_.size(); ++i)
+      if (t_[i].Kind != TSqlToken::Space && !(t_[i].Kind == TSqlToken::Word && t_[i].Text.trimmed().isEmpty()))
+        sig_.append(i);
+  }
+
+  static bool IsKeyword(const TSqlToken& t) {
+    static const QSet<QString> words = {
+        QStringLiteral("AND"),    QStringLiteral("OR"),     QStringLiteral("NOT"),   QStringLiteral("WHERE"),
+        QStringLiteral("ON"),     QStringLiteral("WHEN"),   QStringLiteral("THEN"),  QStringLiteral("ELSE"),
+        QStringLiteral("SELECT"), QStringLiteral("IN"),     QStringLiteral("EXISTS"), QStringLiteral("LIKE"),
+        QStringLiteral("BY"),     QStringLiteral("HAVING"), QStringLiteral("CASE"),  QStringLiteral("END"),
+        QStringLiteral("IS"),     QStringLiteral("ESCAPE"), QStringLiteral("FROM"),  QStringLiteral("AS")};
+    return t.Kind == TSqlToken::Word && words.contains(t.Text.toUpper());
+  }
+
+  // The first significant token of the primary operand that ends at k
+  // (a name, a qualified name, a literal, a call or a parenthesis); -1 if
+  // there is none.
+  int PrimaryStart(int k) {
+    if (!HasSig(k)) return -1;
+    const TSqlToken& t = Sig(k);
+    if (t.IsSymbol(")")) {
+      int depth = 0;
+      for (int j = k; j >= 0; --j) {
+        if (Sig(j).IsSymbol(")")) ++depth;
+        else if (Sig(j).IsSymbol("(") && --depth == 0)
+          return HasSig(j - 1) && IsName(Sig(j - 1)) && !IsKeyword(Sig(j - 1)) ? j - 1 : j;
+      }
+      return -1;
+    }
+    if (t.Kind == TSqlToken::String || t.Kind == TSqlToken::Number) return k;
+    if (!IsName(t) || IsKeyword(t)) return -1;
+    int s = k;
+    while (HasSig(s - 2) && Sig(s - 1).IsSymbol(".") && IsName(Sig(s - 2))) s -= 2;
+    return s;
+  }
+
+  // The last significant token of the primary operand that starts at k.
+  int PrimaryEnd(int k) {
+    if (!HasSig(k)) return -1;
+    const TSqlToken& t = Sig(k);
+    int open = -1;
+    if (t.IsSymbol("(")) open = k;
+    else if (IsName(t) && !IsKeyword(t) && HasSig(k + 1) && Sig(k + 1).IsSymbol("(")) open = k + 1;
+    if (open >= 0) {
+      int depth = 0;
+      for (int j = open; j < sig_.size(); ++j) {
+        if (Sig(j).IsSymbol("(")) ++depth;
+        else if (Sig(j).IsSymbol(")") && --depth == 0) return j;
+      }
+      return -1;
+    }
+    if (t.Kind == TSqlToken::String || t.Kind == TSqlToken::Number) return k;
+    if (!IsName(t) || IsKeyword(t)) return -1;
+    int e = k;
+    while (HasSig(e + 2) && Sig(e + 1).IsSymbol(".") && IsName(Sig(e + 2))) e += 2;
+    return e;
+  }
+
+  // Operands joined by "||" bind tighter than LIKE, so they belong to it.
+  int OperandStart(int k) {
+    int s = PrimaryStart(k);
+    while (s >= 0 && HasSig(s - 2) && Sig(s - 1).IsSymbol("||")) {
+      const int before = PrimaryStart(s - 2);
+      if (before < 0) return -1;
+      s = before;
+    }
+    return s;
+  }
+  int OperandEnd(int k) {
+    int e = PrimaryEnd(k);
+    while (e >= 0 && HasSig(e + 2) && Sig(e + 1).IsSymbol("||")) {
+      const int after = PrimaryEnd(e + 2);
+      if (after < 0) return -1;
+      e = after;
+    }
+    return e;
+  }
+
+  void WrapUpper(int first, int last) {
+    static const QString lower = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    Sig(first).Text.prepend(QStringLiteral("TRANSLATE(CAST("));
+    Sig(last).Text.append(QStringLiteral(" AS TEXT), '%1', '%2')").arg(lower, lower.toUpper()));
+  }
+
+  void FoldLike() {
+    for (int k = 0; k < sig_.size(); ++k) {
+      if (!Sig(k).Is("LIKE")) continue;
+      const int leftEnd = HasSig(k - 1) && Sig(k - 1).Is("NOT") ? k - 2 : k - 1;
+      const int leftStart = OperandStart(leftEnd);
+      const int rightEnd = OperandEnd(k + 1);
+      if (leftStart < 0 || rightEnd < 0)
+        Refuse(QStringLiteral("LIKE needs a column, a text or a call on either side"), sql_);
+      const bool escaped = HasSig(rightEnd + 1) && Sig(rightEnd + 1).Is("ESCAPE");
+      WrapUpper(leftStart, leftEnd);
+      WrapUpper(k + 1, rightEnd);
+      if (!escaped) Sig(rightEnd).Text.append(QStringLiteral(" ESCAPE ''"));
+      k = rightEnd;
+    }
+  }
+
   TSqlToken& Sig(int k) { return t_[sig_[k]]; }
   bool HasSig(int k) const { return k >= 0 && k < sig_.size(); }
   void Blank(int k) { t_[sig_[k]] = {TSqlToken::Space, QString()}; }
