@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMetaEnum>
 #include <QMetaProperty>
+#include <QRegularExpression>
 #include <QWidget>
 #include <algorithm>
 #include <iterator>
@@ -14,6 +15,9 @@
 namespace vantor {
 
 namespace {
+
+const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
+
 
 QMetaProperty FindProperty(const QObject* object, const QString& name) {
   const QMetaObject* meta = object->metaObject();
@@ -105,7 +109,8 @@ bool WriteProperty(QObject* object, const QMetaProperty& property, const QString
       return ok && property.write(object, number);
     }
     case QMetaType::QStringList:
-      return property.write(object, value.isEmpty() ? QStringList() : value.split(QLatin1Char('\n')));
+      // Lines as a string list's text gives them, whatever ends them.
+      return property.write(object, value.isEmpty() ? QStringList() : value.split(kLineBreak));
     case QMetaType::QString: return property.write(object, value);
     case QMetaType::QByteArray: return property.write(object, value.toUtf8());
     default: {
