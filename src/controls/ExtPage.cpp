@@ -1,8 +1,8 @@
 #include "controls/ExtPage.h"
 
+#include "support/LibVCLs.h"
+
 #include <QFontMetrics>
-#include <QHash>
-#include <QMetaProperty>
 #include <QPainter>
 #include <QTabBar>
 
@@ -126,75 +126,8 @@ void TExtPageControl::DefaultDrawTab(int tabIndex, const QRect& rect, bool activ
 
 // --- the last control of each page -----------------------------------------------------------
 
-namespace {
-
-constexpr int kMaxPages = 16;
-
-struct TLastControl {
-  QWidget* Control = nullptr;
-  int TabOrder = -1;
-};
-
-// Position of every widget in its window's focus chain, for controls that
-// publish no tab order of their own.
-QHash<const QWidget*, int> FocusChainOrder(QWidget* start) {
-  QHash<const QWidget*, int> order;
-  int index = 0;
-  QWidget* w = start;
-  do {
-    order.insert(w, index++);
-    w = w->nextInFocusChain();
-  } while (w && w != start && !order.contains(w));
-  return order;
-}
-
-int PublishedTabOrder(const QWidget* control) {
-  const int index = control->metaObject()->indexOfProperty("TabOrder");
-  return index < 0 ? -1 : control->metaObject()->property(index).read(control).toInt();
-}
-
-bool IsWindowControl(const QWidget* control) {
-  return !control->isWindow() &&
-         (control->focusPolicy() != Qt::NoFocus || control->metaObject()->indexOfProperty("TabOrder") >= 0);
-}
-
-bool IsNamed(const QTabWidget* pages, int index, const char* name) {
-  return index >= 0 && index < pages->count() &&
-         pages->widget(index)->objectName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
-// Pages from the start that count: a last "TbsBrowse" page and a "TbsUDF"
-// page at the end or just before it are left out.
-int CountedPages(const QTabWidget* pages) {
-  int counted = pages->count();
-  if (IsNamed(pages, counted - 1, "TbsBrowse")) --counted;
-  if (IsNamed(pages, counted - 1, "TbsUDF")) --counted;
-  return counted;
-}
-
-}  // namespace
-
 QWidget* LastControlsOfPages(QTabWidget* pageControl, QStringList& names, QWidget*& lastControl) {
-  lastControl = nullptr;
-  if (!pageControl) return nullptr;
-  QWidget* owner = pageControl->window();
-  const QHash<const QWidget*, int> chain = FocusChainOrder(owner);
-  TLastControl entries[kMaxPages];
-  for (QWidget* control : owner->findChildren<QWidget*>()) {
-    if (!IsWindowControl(control) || control->isHidden() || control->testAttribute(Qt::WA_Disabled)) continue;
-    const int page = pageControl->indexOf(control->parentWidget());
-    if (page < 0 || page >= kMaxPages) continue;
-    const int published = PublishedTabOrder(control);
-    const int order = published >= 0 ? published : chain.value(control, -1);
-    TLastControl& entry = entries[page];
-    if (!entry.Control || entry.TabOrder < order) entry = {control, order};
-  }
-  const int counted = qMin(CountedPages(pageControl), kMaxPages);
-  for (int page = 0; page < counted; ++page) {
-    if (!entries[page].Control) continue;
-    names << entries[page].Control->objectName();
-    lastControl = entries[page].Control;
-  }
+  lastControl = LastControlsOfPages(pageControl, names);
   return lastControl;
 }
 

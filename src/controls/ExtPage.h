@@ -79,12 +79,8 @@ private:
   QPainter* canvas_ = nullptr;
 };
 
-// Fills names with the name of the last control in tab order of every page
-// that counts (below the sixteenth; not a last page "TbsBrowse", nor a
-// "TbsUDF" page that is last or stands just before it) and sets
-// lastControl to the last of those found (null when none); returns it too.
-// The controls considered are the visible, enabled controls that take the
-// focus, sitting directly on a page, anywhere in the page control's window.
+// The page control's form of the support routine of the same name (which
+// says which controls count): lastControl is set to what it answers.
 QWidget* LastControlsOfPages(QTabWidget* pageControl, QStringList& names, QWidget*& lastControl);
 
 }  // namespace vantor

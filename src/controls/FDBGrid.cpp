@@ -30,8 +30,8 @@ TFDBGrid::TFDBGrid(QWidget* parent)
       currency_(new TCurrencyStyle(this)) {
   colors_->setObjectName(QStringLiteral("GridColors"));
   currency_->setObjectName(QStringLiteral("CHNCurrencyFields"));
-  checked_.load(QStringLiteral(":/controls/CHECKED"));
-  unchecked_.load(QStringLiteral(":/controls/UNCHECKED"));
+  checked_.load(QStringLiteral(":/controls/CHECKED.png"));
+  unchecked_.load(QStringLiteral(":/controls/UNCHECKED.png"));
   model_->TitleData = [this](TField* f, int role) { return TitleData(f, role); };
   setModel(model_);
   setItemDelegate(delegate_);
