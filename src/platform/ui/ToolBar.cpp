@@ -46,6 +46,8 @@ void TToolButton::SetDropdownMenu(TMenuItem* item) {
   setPopupMode(item && style_ == tbsDropDown ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
 }
 
+TMenuItem* TToolButton::DropdownMenu() const { return dropdown_; }
+
 bool TToolButton::Click() {
   if (!isEnabled() || IsSeparator()) return false;
   return RunGuarded([this] { OnClick(this); });

@@ -59,7 +59,7 @@ public:
   void SetDown(bool down);
   // The menu the drop-down arrow opens (not owned).
   void SetDropdownMenu(TMenuItem* item);
-  TMenuItem* DropdownMenu() const { return dropdown_; }
+  TMenuItem* DropdownMenu() const;
 
   bool IsSeparator() const { return style_ == tbsSeparator || style_ == tbsDivider; }
   // Runs OnClick under the guard; false when disabled, a separator, or it raised.
