@@ -159,23 +159,27 @@ void TqxSearchDialog::FillForm(TfrmSearchDlg* form) const {
 
 bool TqxSearchDialog::Execute() {
   CheckDataSet();
-  auto* form = CreateForm<TfrmSearchDlg>(nullptr);
-  form->SearchDialog = const_cast<TqxSearchDialog*>(this);
+  QPointer<TfrmSearchDlg> form = CreateForm<TfrmSearchDlg>(nullptr);
+  form->SearchDialog = this;
   form->Grid = SearchGrid;
   form_ = form;
+  // The text is kept and the window freed however the run ends; a window
+  // that a handler freed during its run has nothing left to keep.
+  const auto finish = [&] {
+    form_ = nullptr;
+    if (!form) return;
+    lastText_ = form->cbbText->currentText();
+    form->Free();
+  };
   TModalResult result = mrNone;
   try {
     FillForm(form);
     result = form->ShowModal();
   } catch (...) {
-    if (form_) lastText_ = form->cbbText->currentText();
-    form_ = nullptr;
-    form->Free();
+    finish();
     throw;
   }
-  lastText_ = form->cbbText->currentText();
-  form_ = nullptr;
-  form->Free();
+  finish();
   return result == mrOk;
 }
 

@@ -102,7 +102,7 @@ private:
 
   QString lastText_;
   TQxUserMessages* ownMessages_;
-  QPointer<TfrmSearchDlg> form_;
+  TfrmSearchDlg* form_ = nullptr;  // set only while Execute runs it
 };
 
 }  // namespace vantor
