@@ -136,6 +136,7 @@ void TQBEForm::FormCreate(QObject* sender) {
   const QString lines = GetText(kClassName, QStringLiteral("moMsgLngLines"), false, moMsgLNG->toPlainText());
   moMsgLNG->setPlainText(lines);
   operators_ = ParseOperatorLines(GetText(kClassName, QStringLiteral("C_Operators"), false, DefaultOperatorLines()));
+  TranslateGrid();
   const QString cp = UICodePage();
   LabelWidth = (cp == QLatin1String("936") || cp == QLatin1String("950")) ? 14 : 22;
   FirstActivation = true;
@@ -180,7 +181,7 @@ void TQBEForm::InitQuery(TClientDataSet* dataSet, const QString& tableName, bool
   FieldExpressions = columnExpressions.trimmed();
   if (tableName == QLatin1String("ATTACH")) FieldExpressions = kAttachExpressions;
   FillFieldLists();
-  if (hideRowLimit && Panel2->isVisible() != false) {
+  if (hideRowLimit && !Panel2->isHidden()) {
     Panel2->hide();
     resize(width(), height() - 33);
   }

@@ -165,6 +165,7 @@ private:
   void CreateComponents();
   void CreateSchemeArea(QWidget* parent);
   void CreateGridPage();
+  void TranslateGrid();
   void CreateAdvancedPage();
   void CreateHiddenPages();
   void FormCreate(QObject* sender);

@@ -51,20 +51,11 @@ void TQBEForm::CreateGridPage() {
   sg1->verticalHeader()->setDefaultSectionSize(20);
   const int widths[] = {131, 88, 187, 32};
   for (int c = 0; c < 4; ++c) sg1->setColumnWidth(c, widths[c]);
-  sg1->setHorizontalHeaderLabels({GetText(QStringLiteral("TQBEForm"), QStringLiteral("Cells00"), false, QStringLiteral("查询字段")),
-                                  GetText(QStringLiteral("TQBEForm"), QStringLiteral("Cells10"), false, QStringLiteral("操作符")),
-                                  GetText(QStringLiteral("TQBEForm"), QStringLiteral("Cells20"), false, QStringLiteral("条件")),
-                                  QString()});
   sg1->setStyleSheet(QStringLiteral("QTableWidget { background: #FBFFEC; alternate-background-color: #CEF9E7; }"));
   sg1->setAlternatingRowColors(true);
   sg1->SetAlwaysShowEditor(true);
   sg1->SetAutoEditNextCell(true);
   sg1->SetCells(kConnectorCol, 0, QStringLiteral("AND"));
-  sg1->SetColumnPickList(kOperatorCol, [] {
-    QStringList lines;
-    for (const TQBEOperator& op : ParseOperatorLines(DefaultOperatorLines())) lines << op.Caption + QLatin1Char('\t') + op.Code;
-    return lines;
-  }());
   sg1->SetColumnPickList(kConnectorCol, ConnectorLines());
   sg1->OnComboClick = [this](int col, int row) {
     if (col == kFieldCol) FieldChanged(row);
@@ -78,6 +69,17 @@ void TQBEForm::CreateGridPage() {
   };
   sg1->OnLeaveCell = [this](int col, int row) { return col != kValueCol || CheckValueCell(row); };
   layout->addWidget(sg1);
+}
+
+// The headings and operator captions come from the form's language package.
+void TQBEForm::TranslateGrid() {
+  sg1->setHorizontalHeaderLabels({GetText(QStringLiteral("TQBEForm"), QStringLiteral("Cells00"), false, QStringLiteral("查询字段")),
+                                  GetText(QStringLiteral("TQBEForm"), QStringLiteral("Cells10"), false, QStringLiteral("操作符")),
+                                  GetText(QStringLiteral("TQBEForm"), QStringLiteral("Cells20"), false, QStringLiteral("条件")),
+                                  QString()});
+  QStringList lines;
+  for (const TQBEOperator& op : operators_) lines << op.Caption + QLatin1Char('\t') + op.Code;
+  sg1->SetColumnPickList(kOperatorCol, lines);
 }
 
 int TQBEForm::DataRowCount() const { return sg1->rowCount(); }

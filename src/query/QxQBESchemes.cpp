@@ -84,10 +84,15 @@ TQBEScheme DecodeScheme(int page, const QString& text) {
   const QStringList parts = rest.split(kPartEnd);
   if (parts.size() < 4) throw EConvertError(QStringLiteral("The scheme text of page %1 is incomplete").arg(page));
   s.Memo = parts[0];
-  for (const QString& item : parts[1].split(kItemEnd, Qt::SkipEmptyParts)) {
-    const int mark = item.indexOf(kRowEnd);
-    if (mark < 0) throw EConvertError(QStringLiteral("A sort item of the scheme has no direction"));
-    s.Sort.append({item.left(mark), item.mid(mark + 1) == QLatin1String("1")});
+  // An item's own text holds a TAB, so items are read mark by mark rather
+  // than split at the TAB that ends them.
+  const QString& sort = parts[1];
+  for (int at = 0; at < sort.size();) {
+    const int mark = sort.indexOf(kRowEnd, at);
+    if (mark < 0 || mark + 2 >= sort.size() + 1 || sort.mid(mark + 2, 1) != QString(kItemEnd))
+      throw EConvertError(QStringLiteral("A sort item of the scheme has no direction"));
+    s.Sort.append({sort.mid(at, mark - at), sort.at(mark + 1) == QLatin1Char('1')});
+    at = mark + 3;
   }
   s.Body = parts[2] == QLatin1String("1");
   s.BodyMemo = parts.mid(3).join(kPartEnd);
@@ -254,7 +259,7 @@ void TQBEForm::ReloadSchemes() {
   const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
   const QSignalBlocker block(lstCondition);
   lstCondition->clear();
-  CallScheme("LoadTable", {QVariantList{brokers->UserID, brokers->ProgramID}});
+  CallScheme("LoadTable", {QVariant(QVariantList{brokers->UserID, brokers->ProgramID})});
   TwwClientDataSet* cds = dm->cdsSaveCondition;
   cds->Close();
   cds->Open();
@@ -304,7 +309,7 @@ void TQBEForm::btnInsertClick() {
   const int page = ExtPageControl1->currentIndex();
   const QString error = CallScheme(
       "InsertConTable",
-      {QVariantList{ToDB(name), brokers->UserID, today, brokers->ProgramID, ToDB(SchemeText()), page, replace}});
+      {QVariant(QVariantList{ToDB(name), brokers->UserID, today, brokers->ProgramID, ToDB(SchemeText()), page, replace})});
   if (!error.isEmpty()) {
     ShowError(MsgLine(1) + QLatin1Char('\n') + error);
     return;
@@ -335,7 +340,7 @@ void TQBEForm::btnDeleteClick() {
   if (!brokers) return;
   const QString name = item->text(0);
   if (ShowConvertedMessage(MsgLine(5) + name, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) != mrYes) return;
-  const QString error = CallScheme("DeleteConTable", {QVariantList{ToDB(name), brokers->UserID, brokers->ProgramID}});
+  const QString error = CallScheme("DeleteConTable", {QVariant(QVariantList{ToDB(name), brokers->UserID, brokers->ProgramID})});
   if (!error.isEmpty()) throw EDatabaseError(error);
   ReloadSchemes();
   owner->ReloadSchemeMenu();
@@ -364,8 +369,8 @@ bool TQBEForm::lstConditionEdited(QTreeWidgetItem* item, const QString& newCapti
   TBrokers* brokers = owner ? owner->QBEBrokers() : nullptr;
   if (!brokers) return false;
   const QString error =
-      CallScheme("ChangeConName", {QVariantList{ToDB(old), brokers->UserID, brokers->ProgramID},
-                                   QVariantList{ToDB(wanted), brokers->UserID, brokers->ProgramID}});
+      CallScheme("ChangeConName", {QVariant(QVariantList{ToDB(old), brokers->UserID, brokers->ProgramID}),
+                                   QVariant(QVariantList{ToDB(wanted), brokers->UserID, brokers->ProgramID})});
   if (!error.isEmpty()) {
     ShowError(MsgLine(11));
     throw EDatabaseError(error);

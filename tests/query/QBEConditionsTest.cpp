@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "util/QtPrinters.h"
+
 namespace vantor::test {
 namespace {
 
@@ -197,7 +199,8 @@ TEST(QBEAdvanced, LinesForEveryOperatorAndFieldKind) {
       {"stamp without substring", In("MODI_DATE", "MODI_DATE", 1, 0, "20261201", true), QString(), false},
       {"expression", In("TJ001C", "PURMA.MA002", 1, 8, "厂"), QStringLiteral("(PURMA.MA002 like '%厂%')"), false},
       {"expression number", In("UNITX", "ISNULL(X.UNITX,'')", 6, 3, "2"),
-       QStringLiteral("(MOCTJ.UNITX > 2)"), false},
+       QStringLiteral("(ISNULL(X.UNITX,'') > 2)"), false},
+      {"expression not a whole word", In("UNIT", "X.UNIT", 1, 0, "a"), QStringLiteral("(MOCTJ.UNIT = 'a')"), false},
   };
   for (const TCase& c : cases) {
     bool refused = false;
