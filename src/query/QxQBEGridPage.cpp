@@ -49,7 +49,7 @@ void TQBEForm::CreateGridPage() {
   sg1->setRowCount(1);
   sg1->verticalHeader()->hide();
   sg1->verticalHeader()->setDefaultSectionSize(20);
-  const int widths[] = {131, 88, 187, 32};
+  const int widths[] = {131, 88, 187, 40};
   for (int c = 0; c < 4; ++c) sg1->setColumnWidth(c, widths[c]);
   sg1->setStyleSheet(QStringLiteral("QTableWidget { background: #FBFFEC; alternate-background-color: #CEF9E7; }"));
   sg1->setAlternatingRowColors(true);

@@ -112,6 +112,9 @@ void TQBEForm::CreateSchemeArea(QWidget* parent) {
   ToolBar1 = new QToolBar(pnlCondition);
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
   ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  // Three captioned buttons and the view button share the 160 pixels.
+  ToolBar1->setStyleSheet(QStringLiteral("QToolButton { padding: 1px; margin: 0px; }"));
+  ToolBar1->setContentsMargins(0, 0, 0, 0);
   const auto button = [this](const char* name, const QString& text) {
     auto* b = new QToolButton(ToolBar1);
     b->setObjectName(QLatin1String(name));
@@ -150,8 +153,7 @@ void TQBEForm::CreateSchemeArea(QWidget* parent) {
   lstCondition->sortByColumn(0, Qt::AscendingOrder);
   lstCondition->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
   layout->addWidget(lstCondition, 1);
-  parent->setMinimumWidth(0);
-  pnlCondition->resize(160, pnlCondition->height());
+  pnlCondition->setMinimumWidth(160);
 
   connect(btnInsert, &QToolButton::clicked, this, Guarded([this](bool) { btnInsertClick(); }));
   connect(btnOpen, &QToolButton::clicked, this, Guarded([this](bool) { btnOpenClick(); }));

@@ -12,6 +12,7 @@
 #include "data/Brokers.h"
 #include "data/RadicalCD.h"
 #include "data/TestFormSide.h"
+#include "language/LanguageController.h"
 #include "platform/db/Field.h"
 #include "platform/db/wwClientDataSet.h"
 #include "platform/os/Exceptions.h"
@@ -23,6 +24,10 @@
 #include "workcenter/WorkCenterFixture.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -405,12 +410,46 @@ TEST_F(QBEFormTest, AnAdvancedSchemeKeepsItsMemoAndSortList) {
   EXPECT_FALSE(form->LoadScheme(7, QStringLiteral("500\x07")));
 }
 
-TEST_F(QBEFormTest, Screenshots) {
-  if (!qEnvironmentVariableIsSet("VANTOR_SHOTS")) GTEST_SKIP() << "VANTOR_SHOTS not set";
-  form->show();
-  form->grab().save(QStringLiteral("qbe-general.png"));
-  form->ExtPageControl1->setCurrentWidget(form->TabSheet2);
-  form->grab().save(QStringLiteral("qbe-advanced.png"));
+// The English package names only components the form has, and its grid
+// headings and operators reach the grid.
+TEST_F(QBEFormTest, TheEnglishPackageTranslatesTheForm) {
+  const QString file = QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(
+      QStringLiteral("../../suite/MultiLanguage/ENG/TQBEForm.Lng"));
+  ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+  const bool shots = qEnvironmentVariableIsSet("VANTOR_SHOTS");
+  if (shots) {
+    form->show();
+    form->grab().save(QStringLiteral("qbe-general-chs.png"));
+    form->ExtPageControl1->setCurrentWidget(form->TabSheet2);
+    form->grab().save(QStringLiteral("qbe-advanced-chs.png"));
+    form->ExtPageControl1->setCurrentWidget(form->TabSheet1);
+  }
+  TLanguageController controller;
+  controller.SetFileName(file);
+  controller.SetActive(true);
+  QFile lng(file);
+  ASSERT_TRUE(lng.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(lng.readAll());
+  const QRegularExpression element(QStringLiteral("<(\\w+) Caption="));
+  for (auto it = element.globalMatch(text); it.hasNext();) {
+    const QString name = it.next().captured(1);
+    if (name == QLatin1String("TQBEForm")) continue;
+    EXPECT_NE(form->findChild<QObject*>(name), nullptr) << name.toStdString();
+  }
+  auto* english = CreateForm<TQBEForm>(&entry);
+  controller.GetReader()->LoadComponent(english);
+  EXPECT_EQ(english->BBOK->text(), QStringLiteral("&OK"));
+  EXPECT_EQ(english->Caption(), QStringLiteral("Query conditions"));
+  EXPECT_EQ(english->TabSheet2->Caption(), QStringLiteral("Advanced"));
+  english->InitQuery(dm.cdsMain, QStringLiteral("MOCTJ"), false, QStringLiteral("PURMA.MA002 TJ001C"),
+                     QStringLiteral("TJ002,TJ003"));
+  if (shots) {
+    english->show();
+    english->grab().save(QStringLiteral("qbe-general-eng.png"));
+    english->ExtPageControl1->setCurrentWidget(english->TabSheet2);
+    english->grab().save(QStringLiteral("qbe-advanced-eng.png"));
+  }
+  english->Free();
 }
 
 }  // namespace
