@@ -187,6 +187,7 @@ void TStringAlignGrid::CellChanged(int row, int col, int prevRow, int prevCol) {
 }
 
 void TStringAlignGrid::keyPressEvent(QKeyEvent* event) {
+  if (OnGridKey && OnGridKey(event->key(), event->modifiers())) return;
   if (autoEditNextCell_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
     CommitEditor();
     const int col = currentColumn(), row = currentRow();

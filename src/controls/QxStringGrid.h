@@ -68,6 +68,8 @@ public:
   std::function<void(int col, int row)> OnComboClick;
   // Called before the current cell changes; false keeps it.
   std::function<bool(int col, int row)> OnLeaveCell;
+  // Called first for every key; true when it handled the key.
+  std::function<bool(int key, Qt::KeyboardModifiers modifiers)> OnGridKey;
   // Called after a cell became current.
   std::function<void(int col, int row)> OnEnterCell;
 

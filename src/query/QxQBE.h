@@ -144,6 +144,10 @@ public:
   // The field-change set-up of a row whose field cell changed.
   void FieldChanged(int row);
   bool RemoveBlankRows();
+  // Where Enter or Down on the last row may add a row; -1 when it may not.
+  int NewRowPosition() const;
+  // The grid's keys: true when the key was used.
+  bool GridKey(int key, Qt::KeyboardModifiers modifiers);
   // Whether leaving the value cell of the row is allowed (message shown).
   bool CheckValueCell(int row);
   QString BuildGridWhere(bool* refused = nullptr);

@@ -68,6 +68,7 @@ void TQBEForm::CreateGridPage() {
     if (col == kFieldCol) LastFieldCaption = sg1->Cells(kFieldCol, row).trimmed();
   };
   sg1->OnLeaveCell = [this](int col, int row) { return col != kValueCol || CheckValueCell(row); };
+  sg1->OnGridKey = [this](int key, Qt::KeyboardModifiers modifiers) { return GridKey(key, modifiers); };
   layout->addWidget(sg1);
 }
 
@@ -180,6 +181,51 @@ bool TQBEForm::RemoveBlankRows() {
     }
   }
   return removed;
+}
+
+int TQBEForm::NewRowPosition() const {
+  if (sg1->ColumnPickList(kFieldCol).isEmpty()) return -1;
+  for (int row = 0; row < sg1->rowCount(); ++row)
+    if (sg1->Cells(kFieldCol, row).trimmed().isEmpty()) return -1;
+  if (sg1->rowCount() == 1)
+    return sg1->Cells(kOperatorCol, 0).trimmed().isEmpty() || sg1->Cells(kConnectorCol, 0).trimmed().isEmpty()
+               ? -1
+               : 1;
+  return sg1->rowCount();
+}
+
+bool TQBEForm::GridKey(int key, Qt::KeyboardModifiers modifiers) {
+  const int row = sg1->currentRow(), col = sg1->currentColumn();
+  const bool last = row == sg1->rowCount() - 1;
+  const auto addRow = [this]() {
+    const int at = NewRowPosition();
+    if (at < 0) return false;
+    sg1->insertRow(at);
+    if (!operators_.isEmpty()) sg1->SetCells(kOperatorCol, at, operators_.first().Caption);
+    sg1->SetCells(kConnectorCol, at, QStringLiteral("AND"));
+    sg1->SelectCell(kFieldCol, at);
+    return true;
+  };
+  if (key == Qt::Key_Delete && (modifiers & Qt::ControlModifier)) {
+    if (sg1->rowCount() > 1) sg1->DeleteRow(row);
+    else for (int c = 0; c < 4; ++c) sg1->ResetCell(c, row);
+    return true;
+  }
+  if (key == Qt::Key_Up || key == Qt::Key_Down) {
+    sg1->CommitEditor();
+    if (RemoveBlankRows()) return true;
+    if (key == Qt::Key_Down && last) {
+      addRow();
+      return true;
+    }
+    return false;
+  }
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && col == kConnectorCol) {
+    sg1->CommitEditor();
+    if (!(last && addRow())) sg1->SelectCell(kFieldCol, last ? row : row + 1);
+    return true;
+  }
+  return false;
 }
 
 bool TQBEForm::CheckValueCell(int row) {

@@ -153,7 +153,8 @@ void TQBEForm::CreateSchemeArea(QWidget* parent) {
   lstCondition->sortByColumn(0, Qt::AscendingOrder);
   lstCondition->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
   layout->addWidget(lstCondition, 1);
-  pnlCondition->setMinimumWidth(160);
+  // 160 pixels at the design font; the captions of this font need a little more.
+  pnlCondition->setMinimumWidth(180);
 
   connect(btnInsert, &QToolButton::clicked, this, Guarded([this](bool) { btnInsertClick(); }));
   connect(btnOpen, &QToolButton::clicked, this, Guarded([this](bool) { btnOpenClick(); }));

@@ -291,6 +291,35 @@ TEST_F(QBEFormTest, ExecuteReturnsTheTextsAndFallsBackToTheKeys) {
   EXPECT_FALSE(form->Execute(where, orderBy));
 }
 
+TEST_F(QBEFormTest, GridKeysAddRemoveAndClearRows) {
+  SetRows({{Caption("TJ001"), QStringLiteral("等于"), QStringLiteral("a"), QStringLiteral("AND")}});
+  EXPECT_EQ(form->NewRowPosition(), 1);
+  form->sg1->setCurrentCell(0, 2);
+  EXPECT_TRUE(form->GridKey(Qt::Key_Down, Qt::NoModifier));
+  ASSERT_EQ(form->sg1->rowCount(), 2);
+  EXPECT_EQ(form->sg1->Cells(1, 1), QStringLiteral("等于"));
+  EXPECT_EQ(form->sg1->Cells(3, 1), QStringLiteral("AND"));
+  // A row without a field allows no further row, and Up removes it.
+  EXPECT_EQ(form->NewRowPosition(), -1);
+  EXPECT_TRUE(form->GridKey(Qt::Key_Up, Qt::NoModifier));
+  EXPECT_EQ(form->sg1->rowCount(), 1);
+  EXPECT_FALSE(form->GridKey(Qt::Key_Up, Qt::NoModifier));
+  // Enter in the connector column of the last row continues in a new row.
+  form->sg1->setCurrentCell(0, 3);
+  EXPECT_TRUE(form->GridKey(Qt::Key_Return, Qt::NoModifier));
+  EXPECT_EQ(form->sg1->rowCount(), 2);
+  EXPECT_EQ(form->sg1->currentRow(), 1);
+  EXPECT_EQ(form->sg1->currentColumn(), 0);
+  // Ctrl+Delete deletes a row while more than one is left, then clears it.
+  EXPECT_TRUE(form->GridKey(Qt::Key_Delete, Qt::ControlModifier));
+  EXPECT_EQ(form->sg1->rowCount(), 1);
+  form->sg1->setCurrentCell(0, 0);
+  EXPECT_TRUE(form->GridKey(Qt::Key_Delete, Qt::ControlModifier));
+  EXPECT_EQ(form->sg1->rowCount(), 1);
+  EXPECT_EQ(form->sg1->Cells(0, 0), QString());
+  EXPECT_EQ(form->NewRowPosition(), -1);
+}
+
 TEST_F(QBEFormTest, RowLimitAndItsPanel) {
   form->SetRowLimit(750);
   EXPECT_EQ(form->cbTopRow->itemText(0), QStringLiteral("750"));
