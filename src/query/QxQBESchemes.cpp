@@ -154,7 +154,7 @@ void TQBEForm::CreateSchemeArea(QWidget* parent) {
   lstCondition->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
   layout->addWidget(lstCondition, 1);
   // 160 pixels at the design font; the captions of this font need a little more.
-  pnlCondition->setMinimumWidth(180);
+  pnlCondition->setMinimumWidth(200);
 
   connect(btnInsert, &QToolButton::clicked, this, Guarded([this](bool) { btnInsertClick(); }));
   connect(btnOpen, &QToolButton::clicked, this, Guarded([this](bool) { btnOpenClick(); }));
