@@ -38,7 +38,8 @@ void Fill(TClientDataSet& ds, int rows) {
     ds.Append();
     id->SetValue(i);
     code->SetAsString(QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0')));
-    name->SetAsString(i == rows ? QStringLiteral("Last supplier Ltd") : QStringLiteral("供应商 Supplier %1").arg(i));
+    name->SetAsString(i == rows ? QStringLiteral("Last supplier Ltd")
+                                : QStringLiteral("供应商 Supplier %1").arg(i));
     qty->SetValue(i * 1.25);
     ds.Post();
   }
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
   TField* name = ds.FieldByName(QStringLiteral("NAME"));
   std::vector<QString> texts;
   texts.reserve(size_t(rows));
-  for (ds.First(); !ds.Eof(); ds.Next()) texts.push_back(name->DisplayText());
+  for (ds.First(); !ds.Eof(); ds.Next())
+    texts.push_back(name->DisplayText());
   ds.First();
 
   std::vector<double> searchMs;
@@ -85,7 +87,8 @@ int main(int argc, char** argv) {
     }));
     ds.First();
     bool found = false;
-    searchMs.push_back(TimeMs([&] { found = GridSearch(&grid, QStringLiteral("NAME"), text, options); }));
+    searchMs.push_back(
+        TimeMs([&] { found = GridSearch(&grid, QStringLiteral("NAME"), text, options); }));
     if (!found || ds.RecNo() != rows || hit != size_t(rows - 1)) ++failures;
   }
   if (failures) {
@@ -96,6 +99,7 @@ int main(int argc, char** argv) {
   const double scan = Median(scanMs);
   char detail[128];
   std::snprintf(detail, sizeof detail, "search %.2f ms, vector scan %.2f ms", search, scan);
-  vantor::bench::ReportTarget("search to the last of the fetched rows", scan > 0 ? search / scan : 0, 2.0, detail);
+  vantor::bench::ReportTarget("search to the last of the fetched rows",
+                              scan > 0 ? search / scan : 0, 2.0, detail);
   return 0;
 }

@@ -19,7 +19,8 @@ namespace {
 // Blanks and control characters at the end of a cell are not part of its value.
 QStringView WithoutTrailingBlanks(const QString& text) {
   qsizetype end = text.size();
-  while (end > 0 && text.at(end - 1).unicode() <= u' ') --end;
+  while (end > 0 && text.at(end - 1).unicode() <= u' ')
+    --end;
   return QStringView(text).left(end);
 }
 
@@ -72,13 +73,15 @@ private:
 
 }  // namespace
 
-bool SearchTextMatches(const QString& cellText, const QString& wanted, const TGridSearchOptions& options) {
+bool SearchTextMatches(const QString& cellText, const QString& wanted,
+                       const TGridSearchOptions& options) {
   const QStringView cell = WithoutTrailingBlanks(cellText);
   if (options.WholeWords) return cell == wanted;
   return !wanted.isEmpty() && cell.contains(wanted);
 }
 
-bool GridSearch(TFDBGrid* grid, const QString& fieldName, const QString& text, const TGridSearchOptions& options) {
+bool GridSearch(TFDBGrid* grid, const QString& fieldName, const QString& text,
+                const TGridSearchOptions& options) {
   TDataSet* ds = grid ? grid->DataSet() : nullptr;
   if (!ds || !ds->Active()) return false;
   TField* field = SearchedColumn(grid, ds, fieldName);
@@ -104,7 +107,8 @@ bool GridSearch(TFDBGrid* grid, const QString& fieldName, const QString& text, c
 
 // --- the dialog component ------------------------------------------------------------
 
-TqxSearchDialog::TqxSearchDialog(QObject* owner) : QObject(owner), ownMessages_(new TQxUserMessages(this)) {}
+TqxSearchDialog::TqxSearchDialog(QObject* owner)
+    : QObject(owner), ownMessages_(new TQxUserMessages(this)) {}
 
 TqxSearchDialog::~TqxSearchDialog() = default;
 

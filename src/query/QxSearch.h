@@ -41,17 +41,19 @@ struct TGridSearchOptions {
 // dataset stands on the found record. False: nothing matched (or the field
 // is not a visible one) and the dataset stands where it stood. The search
 // starts after the current record unless it starts from the beginning.
-bool GridSearch(TFDBGrid* grid, const QString& fieldName, const QString& text, const TGridSearchOptions& options);
+bool GridSearch(TFDBGrid* grid, const QString& fieldName, const QString& text,
+                const TGridSearchOptions& options);
 
 // Whether a cell's shown text matches: trailing blanks of the cell do not
 // count; an empty text is found only as a whole (empty) value. wanted is
 // already upper-cased unless the search is case sensitive.
-bool SearchTextMatches(const QString& cellText, const QString& wanted, const TGridSearchOptions& options);
+bool SearchTextMatches(const QString& cellText, const QString& wanted,
+                       const TGridSearchOptions& options);
 
 using TQxOnInitSearchDlgEvent = TEvent<void(QObject* sender, TfrmSearchDlg* form)>;
 using TQxAfterExecuteEvent = TEvent<void(QObject* sender, TfrmSearchDlg* form, bool& found)>;
-using TQxSelectFieldEvent =
-    TEvent<void(QObject* sender, TfrmSearchDlg* form, const QString& fieldName, const QString& displayLabel)>;
+using TQxSelectFieldEvent = TEvent<void(QObject* sender, TfrmSearchDlg* form,
+                                        const QString& fieldName, const QString& displayLabel)>;
 
 class TqxSearchDialog : public QObject {
   Q_OBJECT

@@ -25,7 +25,8 @@ namespace {
 // The field list draws its own rows, all of one height.
 class TFixedRowDelegate : public QStyledItemDelegate {
 public:
-  TFixedRowDelegate(const TfrmSearchDlg* form, QObject* parent) : QStyledItemDelegate(parent), form_(form) {}
+  TFixedRowDelegate(const TfrmSearchDlg* form, QObject* parent)
+      : QStyledItemDelegate(parent), form_(form) {}
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     if (form_->FieldItemHeight() > 0) size.setHeight(form_->FieldItemHeight());
@@ -44,7 +45,8 @@ T* Make(QWidget* parent, const char* name, const QRect& geometry) {
   return widget;
 }
 
-QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title, const QRect& geometry) {
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title,
+                     const QRect& geometry) {
   auto* group = Make<QGroupBox>(parent, name, geometry);
   group->setTitle(title);
   return group;
@@ -54,8 +56,8 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title, co
 
 TfrmSearchDlg::TfrmSearchDlg(QObject* owner, QWidget* parent) : TForm(owner, parent) {
   setObjectName(QStringLiteral("frmSearchDlg"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   SetCaption(QStringLiteral("Find text"));
   setFixedSize(339, 216);
   SetKeyPreview(true);
@@ -88,8 +90,10 @@ void TfrmSearchDlg::CreateComponents() {
 
   CreateGroups();
   cbbFields->setItemDelegate(new TFixedRowDelegate(this, cbbFields));
-  connect(cbbFields, &QComboBox::currentIndexChanged, this, Guarded([this](int) { cbbFieldsChange(); }));
-  rbBeginning->OnClick.Set(QStringLiteral("rbBeginningClick"), [this](QObject*) { rbBeginningClick(); });
+  connect(cbbFields, &QComboBox::currentIndexChanged, this,
+          Guarded([this](int) { cbbFieldsChange(); }));
+  rbBeginning->OnClick.Set(QStringLiteral("rbBeginningClick"),
+                           [this](QObject*) { rbBeginningClick(); });
   setTabOrder(cbbText, grpOptions);
 }
 
@@ -100,7 +104,8 @@ void TfrmSearchDlg::CreateGroups() {
   chkWholeWords = Make<TQXCheckBox>(grpOptions, "chkWholeWords", QRect(8, 38, 108, 17));
   chkWholeWords->SetCaption(QStringLiteral("&Whole words only"));
 
-  grpDirection = MakeGroup(this, "grpDirection", QStringLiteral("Direction"), QRect(134, 38, 112, 62));
+  grpDirection =
+      MakeGroup(this, "grpDirection", QStringLiteral("Direction"), QRect(134, 38, 112, 62));
   rbForward = Make<TQxRadioButton>(grpDirection, "rbForward", QRect(8, 18, 100, 17));
   rbForward->SetCaption(QStringLiteral("Forwar&d"));
   rbBackward = Make<TQxRadioButton>(grpDirection, "rbBackward", QRect(8, 38, 100, 17));
@@ -118,7 +123,9 @@ void TfrmSearchDlg::CreateGroups() {
   rbCursor->SetChecked(true);
 }
 
-QString TfrmSearchDlg::SelectedFieldName() const { return FieldNames.value(cbbFields->currentIndex()); }
+QString TfrmSearchDlg::SelectedFieldName() const {
+  return FieldNames.value(cbbFields->currentIndex());
+}
 
 int TfrmSearchDlg::FieldItemHeight() const { return fieldItemHeight_; }
 
@@ -205,7 +212,8 @@ void TfrmSearchDlg::btnCloseClick() { Close(); }
 
 void TfrmSearchDlg::cbbFieldsChange() {
   if (!SearchDialog) return;
-  SearchDialog->OnSelectField(SearchDialog.data(), this, SelectedFieldName(), cbbFields->currentText());
+  SearchDialog->OnSelectField(SearchDialog.data(), this, SelectedFieldName(),
+                              cbbFields->currentText());
 }
 
 void TfrmSearchDlg::rbBeginningClick() {

@@ -17,7 +17,9 @@ class ESearchError : public Exception {
 public:
   using Exception::Exception;
   QString ClassName() const override { return QStringLiteral("ESearchError"); }
-  std::unique_ptr<Exception> Clone() const override { return std::make_unique<ESearchError>(*this); }
+  std::unique_ptr<Exception> Clone() const override {
+    return std::make_unique<ESearchError>(*this);
+  }
   [[noreturn]] void Raise() const override { throw *this; }
 };
 
