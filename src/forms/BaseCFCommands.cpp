@@ -74,18 +74,27 @@ bool TfrmBase::DoDelete(bool confirm) {
   bool done = false;
   if (dm && main && main->Active() && !main->IsEmpty() && dm->CanModify() &&
       (!confirm || Brokers->ShowCodedMessage(QStringLiteral("C"), QStringLiteral("000001")) == mrOk)) {
+    const int recNo = main->RecNo();
+    QString failure;
     try {
       DeleteAllRecords(main, true, true);
       done = dm->ApplyDataSet(main);
-      // A delete the server refused is no delete: the row comes back as
-      // it is stored, and the server's reason has been shown.
-      if (!done) main->CancelUpdates();
+      if (!done) failure = QStringLiteral("the server refused to delete the record");
     } catch (const EAbort&) {
-      if (main->Active()) main->CancelUpdates();
     } catch (const std::exception&) {
-      WriteAlertLog(QStringLiteral("BaseCF-484"), ExceptionMessage(std::current_exception()), QStringLiteral("D"));
-      Brokers->ShowCodedMessage(QStringLiteral("E"), QStringLiteral("000007"));
-      if (main->Active()) main->CancelUpdates();
+      failure = ExceptionMessage(std::current_exception());
+    }
+    if (!done) {
+      // A delete that did not reach the database is no delete: the row comes
+      // back as it is stored, with the cursor on it, and the user is told.
+      if (!failure.isEmpty()) {
+        WriteAlertLog(QStringLiteral("BaseCF-484"), failure, QStringLiteral("D"));
+        Brokers->ShowCodedMessage(QStringLiteral("E"), QStringLiteral("000007"));
+      }
+      if (main->Active()) {
+        main->CancelUpdates();
+        if (recNo > 0 && recNo <= main->RecordCount()) main->SetRecNo(recNo);
+      }
     }
   }
   SetEditState(esBrowse);

@@ -1,0 +1,495 @@
+// The entry-form base against the real in-process application server and
+// work centre on the demo database's returns table: which commands the
+// state, the rights and the host's rights allow, menu shortcuts before the
+// form's keys, each record command with its refusal, Escape and the close
+// question in every state, per-record rights, the status bar, and an open
+// or a save the server refuses.
+#include <gtest/gtest.h>
+
+#include "BaseFormSupport.h"
+#include "WorkCenterFixture.h"
+#include "platform/db/Field.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/ui/MainMenu.h"
+#include "platform/ui/MenuItem.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+#include "util/QtPrinters.h"
+#include "util/ScriptedDialogHost.h"
+#include "util/TestFiles.h"
+
+#include <QApplication>
+#include <QTest>
+#include <memory>
+
+using namespace vantor;
+using vantor::test::TfrmBaseProbe;
+using vantor::test::WorkCenterTest;
+
+namespace {
+
+const char* kUsers[] = {
+    "INSERT INTO ZKMMA (MA001, MA002, MA004, MA005) VALUES ('FRM01', '表单测试', 'G01', 'Y'), "
+    "('FRM03', '逐笔权限', 'G01', 'Y')",
+    // FRM01: add, query, modify, delete, no print. FRM03: rights by record:
+    // own records 38/39, the group's 47 only, everybody else's 55 only.
+    "INSERT INTO ADMMP (MP001, MP002, MP003, MP004, MP005, MP006, MP007, MP008, MP009) VALUES "
+    "('FRM01', 'RTNI01', 'Y', 'Y', 'n', 'NYYNNNYRYNNN', 'YNNNNNN', 'NNNNNNY', ''), "
+    "('FRM03', 'RTNI01', 'Y', 'Y', 'Y', 'NYYNNNNNYNNN', 'NYNNNNN', 'NNYNNNN', '')",
+};
+
+class BaseForm : public WorkCenterTest {
+protected:
+  void SetUp() override {
+    WorkCenterTest::SetUp();
+    for (const char* sql : kUsers) Scalar(QString::fromUtf8(sql));
+  }
+  void TearDown() override {
+    form_.reset();
+    WorkCenterTest::TearDown();
+  }
+
+  // The form logged in as user with the returns open and shown.
+  TfrmBaseProbe* OpenForm(const QString& user = QStringLiteral("FRM01")) {
+    form_.reset(CreateForm<TfrmBaseProbe>(nullptr));
+    form_->SetModuleFileName(suite_.FilePath(QStringLiteral("C_PKG/RTNI01C.so")));
+    manager_ = Manager(user);
+    form_->Brokers->WorkCenter = VarFromDispatch(manager_);
+    form_->InitForm(QVariantList{user, QStringLiteral("DEMO"), QStringLiteral("DEMO"), 0, QStringLiteral("x")});
+    EXPECT_TRUE(form_->BaseModule()->OpenMainData());
+    form_->Show();
+    QApplication::setActiveWindow(form_.get());
+    return form_.get();
+  }
+
+  // The names of the record commands that are enabled, in a fixed order.
+  QStringList Enabled() const {
+    QStringList out;
+    for (const char* name : {"btnAdd", "miAdd", "btnQuery", "miQuery", "btnEdit", "miEdit", "btnDelete", "miDelete",
+                             "btnPrint", "btnFirst", "miFirst", "btnPrior", "miPrior", "btnNext", "miNext", "btnLast",
+                             "miLast", "miExit"}) {
+      QObject* c = form_->FindComponent(QLatin1String(name));
+      if (c && c->property("Enabled").toBool()) out << QLatin1String(name);
+    }
+    return out;
+  }
+
+  QString Db(const QString& sql) { return Scalar(sql).toString(); }
+  int Rows() { return Scalar(QStringLiteral("SELECT COUNT(*) FROM MOCTJ")).toInt(); }
+  QString Panel(int i) const { return form_->Status->PanelText(i); }
+  void Key(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* target = form_->focusWidget() ? form_->focusWidget() : form_.get();
+    QTest::keyClick(target, Qt::Key(qtKey), mods);
+  }
+  // Puts the current record in modify state with a new TJ007.
+  void ModifyTJ007(const QString& text) {
+    ASSERT_TRUE(form_->DoModify());
+    form_->Main()->FieldByName(QStringLiteral("TJ007"))->SetAsString(text);
+  }
+  QString CurrentKey() const {
+    TDataSet* m = form_->Main();
+    return m->FieldByName(QStringLiteral("TJ002"))->AsString() + m->FieldByName(QStringLiteral("TJ003"))->AsString() +
+           m->FieldByName(QStringLiteral("TJ004"))->AsString();
+  }
+  QString Where(const QString& key) const { return QStringLiteral(" WHERE TJ002||TJ003||TJ004 = '%1'").arg(key); }
+
+  TScriptedDialogHost dialogs_;
+  QSharedPointer<TWorkCenterManager> manager_;
+  std::unique_ptr<TfrmBaseProbe> form_;
+};
+
+const QStringList kAll{"btnAdd",   "miAdd",    "btnQuery", "miQuery", "btnEdit", "miEdit",
+                       "btnDelete", "miDelete", "btnPrint", "btnFirst", "miFirst", "btnPrior",
+                       "miPrior",  "btnNext",  "miNext",   "btnLast", "miLast",  "miExit"};
+
+QStringList Without(QStringList list, const QStringList& out) {
+  for (const QString& s : out) list.removeAll(s);
+  return list;
+}
+
+// --- command enabling -------------------------------------------------------------
+
+TEST_F(BaseForm, CommandsFollowTheStateTheRightsAndTheHostRights) {
+  enum TState { Rows, Empty, Modify, Add };
+  const QStringList nav{"btnFirst", "miFirst", "btnPrior", "miPrior", "btnNext", "miNext", "btnLast", "miLast"};
+  const QStringList rowCommands = QStringList{"btnEdit", "miEdit", "btnDelete", "miDelete", "btnPrint"} + nav;
+  struct TCase {
+    const char* name;
+    TState state;
+    TRightSet removed;       // rights taken from the full set
+    THostRightSet hostRemoved;
+    QStringList expected;
+  };
+  const TCase cases[] = {
+      {"every right, rows", Rows, 0, 0, kAll},
+      {"host element 0 removed: no add whatever the user may", Rows, 0, 1u << 0, Without(kAll, {"btnAdd", "miAdd"})},
+      {"host element 1 removed: no modify", Rows, 0, 1u << 1, Without(kAll, {"btnEdit", "miEdit"})},
+      {"host element 2 removed: no query", Rows, 0, 1u << 2, Without(kAll, {"btnQuery", "miQuery"})},
+      {"host element 3 removed: no delete", Rows, 0, 1u << 3, Without(kAll, {"btnDelete", "miDelete"})},
+      {"host element 4 removed: no print", Rows, 0, 1u << 4, Without(kAll, {"btnPrint"})},
+      {"no add right", Rows, RightBit(36), 0, Without(kAll, {"btnAdd", "miAdd"})},
+      {"no query right", Rows, RightBit(37), 0, Without(kAll, {"btnQuery", "miQuery"})},
+      {"no modify right", Rows, RightBit(38), 0, Without(kAll, {"btnEdit", "miEdit"})},
+      {"no delete right", Rows, RightBit(39), 0, Without(kAll, {"btnDelete", "miDelete"})},
+      {"no print right", Rows, RightBit(42), 0, Without(kAll, {"btnPrint"})},
+      {"an empty dataset keeps add, query and exit", Empty, 0, 0, Without(kAll, rowCommands)},
+      {"modify state: nothing", Modify, 0, 0, {}},
+      {"add state: nothing", Add, 0, 0, {}},
+  };
+  TfrmBaseProbe* form = OpenForm(QStringLiteral("FRM01"));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Without element 31 modify and delete come from the user's rights, not the record's.
+    form->Rights = TfrmRadical::kCreationRights & ~RightBit(31) & ~c.removed;
+    form->HostRights = TfrmRadical::kAllHostRights & ~c.hostRemoved;
+    switch (c.state) {
+      case Rows: ASSERT_TRUE(form->OpenWithCondition(form->Main(), QStringLiteral("1=1"), QString())); break;
+      case Empty: ASSERT_TRUE(form->OpenWithCondition(form->Main(), QStringLiteral("1=2"), QString())); break;
+      case Modify:
+        ASSERT_TRUE(form->OpenWithCondition(form->Main(), QStringLiteral("1=1"), QString()));
+        ASSERT_TRUE(form->DoModify());
+        break;
+      case Add: ASSERT_TRUE(form->DoAdd(true)); break;
+    }
+    form->LoadRightFlags();
+    EXPECT_EQ(Enabled(), c.expected);
+    form->DoCancel(false);
+    EXPECT_EQ(form->EditState(), esBrowse);
+  }
+  // Back in browse state the rules allow everything again.
+  form->Rights = TfrmRadical::kCreationRights;
+  form->HostRights = TfrmRadical::kAllHostRights;
+  ASSERT_TRUE(form->OpenWithCondition(form->Main(), QStringLiteral("1=1"), QString()));
+  form->LoadRightFlags();
+  EXPECT_EQ(Enabled(), kAll);
+}
+
+TEST_F(BaseForm, TheExtraPowerListSetsNamedCommandsAndIgnoresOtherNames) {
+  TfrmBaseProbe* form = OpenForm();
+  form->ExtraPower = QStringLiteral("btnPrint=Y;miAdd=N; btnQuery = N ;NoSuchThing=N;Status=x;broken");
+  form->LoadRightFlags();
+  const QStringList enabled = Enabled();
+  EXPECT_TRUE(enabled.contains(QStringLiteral("btnPrint"))) << "Y enables even without the print right";
+  EXPECT_FALSE(enabled.contains(QStringLiteral("miAdd")));
+  EXPECT_TRUE(enabled.contains(QStringLiteral("btnAdd")));
+  EXPECT_FALSE(enabled.contains(QStringLiteral("btnQuery")));
+  EXPECT_FALSE(form->Status->isEnabled()) << "anything but Y disables";
+}
+
+TEST_F(BaseForm, RightsOfTheLoggedInUserDecideAtLogin) {
+  TfrmBaseProbe* form = OpenForm(QStringLiteral("FRM01"));
+  EXPECT_TRUE(form->CanAdd && form->CanQuery && form->CanModify && form->CanDelete);
+  EXPECT_FALSE(form->CanPrint);
+  EXPECT_EQ(Enabled(), Without(kAll, {"btnPrint"}));
+}
+
+// --- per-record rights ------------------------------------------------------------
+
+TEST_F(BaseForm, PerRecordRightsComeFromTheCreatorAndTheGroup) {
+  struct TCase {
+    const char* name;
+    const char* creator;
+    const char* group;
+    const char* groupList;
+    bool modify, remove;
+  };
+  const TCase cases[] = {
+      {"own record: 38 and 39", "FRM03", "G09", "'G01'", true, true},
+      {"no creator counts as own", "", "G09", "'G01'", true, true},
+      {"a group in single quotes: 47 and 48", "ZHANGW", "G01", "'G00','G01'", true, false},
+      {"a group in double quotes", "ZHANGW", "G01", "\"G01\"", true, false},
+      {"a group name that is only part of another is no match", "ZHANGW", "G0", "'G01'", false, true},
+      {"anybody else: 54 and 55", "ADMIN", "G00", "'G01'", false, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scalar(QStringLiteral("UPDATE MOCTJ SET CREATOR = '%1', USR_GROUP = '%2'")
+               .arg(QLatin1String(c.creator), QLatin1String(c.group)));
+    TfrmBaseProbe* form = OpenForm(QStringLiteral("FRM03"));
+    ASSERT_TRUE(form->HasRightElement(31));
+    form->GroupList = QString::fromUtf8(c.groupList);
+    form->AfterScrollRights(form->Main());
+    EXPECT_EQ(form->CanModify, c.modify);
+    EXPECT_EQ(form->CanDelete, c.remove);
+    EXPECT_EQ(form->btnEdit->isEnabled(), c.modify);
+    EXPECT_EQ(form->miDelete->isEnabled(), c.remove);
+  }
+}
+
+// --- the status bar ---------------------------------------------------------------
+
+TEST_F(BaseForm, TheStatusBarShowsTheStateTheRecordCounterAndTheServer) {
+  TfrmBaseProbe* form = OpenForm();
+  ASSERT_EQ(form->Status->Panels()->Count(), 5);
+  const int widths[] = {40, 400, 50, 50, 60};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(form->Status->Panels()->Items(i)->Width(), widths[i]);
+  EXPECT_EQ(Panel(0), QStringLiteral("浏览"));
+  EXPECT_EQ(Panel(2), QStringLiteral("单据笔数"));
+  const int count = form->BaseModule()->ServerRecordCount;
+  EXPECT_EQ(count, Rows());
+  EXPECT_EQ(Panel(3), QStringLiteral("1/%1").arg(count));
+  form->miNextClick(nullptr);
+  EXPECT_EQ(Panel(3), QStringLiteral("2/%1").arg(count));
+  EXPECT_EQ(Panel(4), form->BaseModule()->MIDAS->Address() + QStringLiteral(" - ") +
+                          QString::number(form->BaseModule()->MIDAS->Port()));
+  ASSERT_TRUE(form->DoModify());
+  EXPECT_EQ(Panel(0), QStringLiteral("更改"));
+  form->DoCancel(false);
+  EXPECT_EQ(Panel(0), QStringLiteral("浏览"));
+  ASSERT_TRUE(form->DoAdd(true));
+  EXPECT_EQ(Panel(0), QStringLiteral("新增"));
+  EXPECT_EQ(form->Main()->State(), dsInsert);
+}
+
+// --- keys -------------------------------------------------------------------------
+
+TEST_F(BaseForm, AnEnabledShortcutFiresBeforeTheFormsKeysAndADisabledOnePassesOn) {
+  TfrmBaseProbe* form = OpenForm();
+  form->edTJ007->setFocus();
+  form->KeysSeen.clear();
+  Key(Qt::Key_F7);
+  EXPECT_EQ(form->EditState(), esModify) << "F7 modifies";
+  EXPECT_FALSE(form->KeysSeen.contains(VK_F7)) << "the menu took the key";
+  // In modify state F5 (add) is disabled: the key goes on to the form.
+  Key(Qt::Key_F5);
+  EXPECT_EQ(form->EditState(), esModify);
+  EXPECT_TRUE(form->KeysSeen.contains(VK_F5));
+  // Starting to modify stamps the audit fields, so Escape asks first.
+  dialogs_.Expect(kMessageKind, mrOk);
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(form->EditState(), esBrowse);
+  EXPECT_EQ(dialogs_.Records().size(), 1);
+
+  // Ctrl+F only searches from a grid: the drop-down's handler disables it first.
+  form->KeysSeen.clear();
+  Key(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_FALSE(form->mnSearch->isEnabled());
+  EXPECT_TRUE(form->KeysSeen.contains(TKeyCode('F')));
+
+  // Ctrl+S toggles the tool bar and its check mark.
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(form->miToolBar->Checked());
+  EXPECT_TRUE(form->ToolBar1->isHidden());
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(form->miToolBar->Checked());
+  EXPECT_FALSE(form->ToolBar1->isHidden());
+
+  // Ctrl+M shows the audit fields and checks its item.
+  Key(Qt::Key_M, Qt::ControlModifier);
+  EXPECT_TRUE(form->miManager->Checked());
+  EXPECT_TRUE(form->Main()->FieldByName(QStringLiteral("CREATOR"))->Visible());
+}
+
+TEST_F(BaseForm, NavigationKeysAndButtonsMoveThroughTheRows) {
+  TfrmBaseProbe* form = OpenForm();
+  TDataSet* main = form->Main();
+  Key(Qt::Key_E, Qt::ControlModifier);
+  EXPECT_EQ(main->RecNo(), Rows()) << "Ctrl+E goes to the last row";
+  form->btnPrior->click();
+  EXPECT_EQ(main->RecNo(), Rows() - 1);
+  Key(Qt::Key_H, Qt::ControlModifier);
+  EXPECT_EQ(main->RecNo(), 1) << "Ctrl+H goes to the first row";
+  form->miPriorClick(nullptr);
+  EXPECT_EQ(main->RecNo(), 1) << "nothing before the first row";
+  form->btnNext->click();
+  EXPECT_EQ(main->RecNo(), 2);
+}
+
+// --- Escape and the close question ------------------------------------------------
+
+TEST_F(BaseForm, EscapeClosesInBrowseStateAndAsksBeforeCancellingAChange) {
+  TfrmBaseProbe* form = OpenForm();
+  const QString key = CurrentKey();
+  const QString stored = Db(QStringLiteral("SELECT TJ007 FROM MOCTJ") + Where(key));
+  ModifyTJ007(QStringLiteral("改了"));
+  form->edTJ007->setFocus();
+  dialogs_.Expect(kMessageKind, mrCancel);
+  Key(Qt::Key_Escape);
+  ASSERT_EQ(dialogs_.Records().size(), 1);
+  EXPECT_EQ(form->EditState(), esModify) << "the user kept the change";
+  EXPECT_EQ(form->Main()->FieldByName(QStringLiteral("TJ007"))->AsString(), QStringLiteral("改了"));
+  dialogs_.Expect(kMessageKind, mrOk);
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(form->EditState(), esBrowse);
+  EXPECT_EQ(form->Main()->FieldByName(QStringLiteral("TJ007"))->AsString(), stored);
+  Key(Qt::Key_Escape);
+  EXPECT_FALSE(form->isVisible()) << "Escape in browse state closes";
+  EXPECT_EQ(dialogs_.Records().size(), 2);
+}
+
+TEST_F(BaseForm, TheCloseQuestionInEachState) {
+  struct TCase {
+    const char* name;
+    TEditState state;
+    std::optional<TModalResult> answer;  // none: no question
+    bool closes;
+    bool saved;
+  };
+  const TCase cases[] = {
+      {"browse closes without asking", esBrowse, std::nullopt, true, false},
+      {"modify, Cancel keeps the form", esModify, mrCancel, false, false},
+      {"modify, No cancels and closes", esModify, mrNo, true, false},
+      {"modify, Yes saves and closes", esModify, mrYes, true, true},
+      {"add, Cancel keeps the form", esAdd, mrCancel, false, false},
+      {"add, No cancels and closes", esAdd, mrNo, true, false},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_.Clear();
+    const QString text = QStringLiteral("关前改%1").arg(++n);
+    TfrmBaseProbe* form = OpenForm();
+    const QString key = CurrentKey();
+    const int flag = Scalar(QStringLiteral("SELECT FLAG FROM MOCTJ") + Where(key)).toInt();
+    if (c.state == esModify) ModifyTJ007(text);
+    if (c.state == esAdd) ASSERT_TRUE(form->DoAdd(true));
+    if (c.answer) dialogs_.Expect(kMessageKind, *c.answer);
+    form->Close();
+    EXPECT_EQ(dialogs_.Records().size(), c.answer ? 1 : 0);
+    if (c.answer) EXPECT_EQ(dialogs_.Last().Message.DlgType, mtWarning);
+    EXPECT_EQ(form->isVisible(), !c.closes);
+    EXPECT_EQ(form->Saves, c.saved ? 1 : 0);
+    EXPECT_EQ(Db(QStringLiteral("SELECT TJ007 FROM MOCTJ") + Where(key)) == text, c.saved);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT FLAG FROM MOCTJ") + Where(key)).toInt(), flag + (c.saved ? 1 : 0));
+    if (c.closes) EXPECT_EQ(form->EditState(), esBrowse);
+  }
+}
+
+// --- commands and their refusals ----------------------------------------------------
+
+TEST_F(BaseForm, DeleteAsksAndRemovesTheRowOrKeepsItWhenRefused) {
+  TfrmBaseProbe* form = OpenForm();
+  const int rows = Rows();
+  dialogs_.Expect(kMessageKind, mrCancel);
+  form->btnDelete->click();
+  EXPECT_EQ(Rows(), rows) << "the user said no";
+  EXPECT_EQ(form->Main()->RecordCount(), rows);
+
+  // A row the database refuses to delete comes back and the state is browse.
+  const QString key = CurrentKey();
+  Scalar(QStringLiteral("CREATE TRIGGER keep_row BEFORE DELETE ON MOCTJ WHEN OLD.TJ002||OLD.TJ003||OLD.TJ004 = '%1' "
+                        "BEGIN SELECT RAISE(ABORT, 'row is kept'); END")
+             .arg(key));
+  dialogs_.Clear();
+  dialogs_.Expect(kMessageKind, mrOk).Expect(kMessageKind, mrOk);
+  EXPECT_FALSE(form->DoDelete(true));
+  EXPECT_EQ(Rows(), rows);
+  EXPECT_EQ(form->Main()->RecordCount(), rows);
+  EXPECT_EQ(form->Main()->ChangeCount(), 0);
+  EXPECT_EQ(form->EditState(), esBrowse);
+  ASSERT_EQ(dialogs_.Records().size(), 2) << "the question and the failure";
+  EXPECT_EQ(dialogs_.Last().Message.DlgType, mtError);
+  EXPECT_EQ(CurrentKey(), key) << "the cursor stays on the row that came back";
+
+  Scalar(QStringLiteral("DROP TRIGGER keep_row"));
+  dialogs_.Clear();
+  dialogs_.Expect(kMessageKind, mrOk);
+  Key(Qt::Key_F8);
+  EXPECT_EQ(Rows(), rows - 1);
+  EXPECT_EQ(Db(QStringLiteral("SELECT COUNT(*) FROM MOCTJ") + Where(key)), QStringLiteral("0"));
+  EXPECT_EQ(form->EditState(), esBrowse);
+}
+
+TEST_F(BaseForm, ARefusedOpenIsReportedAndKeepsTheRows) {
+  TfrmBaseProbe* form = OpenForm();
+  const int rows = form->Main()->RecordCount();
+  ASSERT_TRUE(form->OpenWithCondition(form->Main(), QStringLiteral("TJ009 = '1'"), QString()));
+  const QString condition = form->LastCondition;
+  const int shown = form->Main()->RecordCount();
+  dialogs_.Expect(kMessageKind, mrOk);
+  EXPECT_FALSE(form->OpenWithCondition(form->Main(), QStringLiteral("NO_SUCH_COLUMN = 1"), QString()));
+  EXPECT_EQ(dialogs_.Records().size(), 1) << "the refusal is shown";
+  EXPECT_EQ(form->Main()->RecordCount(), shown) << "the rows stay";
+  EXPECT_EQ(form->LastCondition, condition) << "the condition in force is the last accepted one";
+  EXPECT_LE(shown, rows);
+}
+
+TEST_F(BaseForm, AddingWhenTheServerIsLostStaysInBrowseAndTheFormCanClose) {
+  TfrmBaseProbe* form = OpenForm();
+  const int rows = form->Main()->RecordCount();
+  form->BaseModule()->MIDAS->SetConnected(false);
+  form->BaseModule()->AppServer = QVariant();
+  dialogs_.Expect(kMessageKind, mrOk).Expect(kMessageKind, mrOk);
+  form->edTJ007->setFocus();
+  Key(Qt::Key_F5);
+  EXPECT_GE(dialogs_.Records().size(), 1) << "the failure is shown";
+  EXPECT_EQ(form->EditState(), esBrowse);
+  EXPECT_NE(form->Main()->State(), dsInsert);
+  EXPECT_EQ(form->Main()->RecordCount(), rows);
+  EXPECT_EQ(Panel(0), QStringLiteral("浏览"));
+  dialogs_.Clear();
+  form->Close();
+  EXPECT_FALSE(form->isVisible()) << "nothing pending keeps the form open";
+}
+
+TEST_F(BaseForm, ARefusedSaveKeepsTheFlagSoOneChangeCountsOnce) {
+  TfrmBaseProbe* form = OpenForm();
+  const QString key = CurrentKey();
+  const int flag = Scalar(QStringLiteral("SELECT FLAG FROM MOCTJ") + Where(key)).toInt();
+  Scalar(QStringLiteral("CREATE TRIGGER refuse_text BEFORE UPDATE ON MOCTJ WHEN NEW.TJ007 = '拒收' "
+                        "BEGIN SELECT RAISE(ABORT, 'text refused'); END"));
+  ModifyTJ007(QStringLiteral("拒收"));
+  EXPECT_FALSE(form->DoSave());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT FLAG FROM MOCTJ") + Where(key)).toInt(), flag);
+  EXPECT_EQ(form->EditState(), esModify);
+  // The user corrects the text and saves again: one change, one step.
+  form->Main()->Edit();
+  form->Main()->FieldByName(QStringLiteral("TJ007"))->SetAsString(QStringLiteral("改正"));
+  EXPECT_TRUE(form->DoSave());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT FLAG FROM MOCTJ") + Where(key)).toInt(), flag + 1);
+  EXPECT_EQ(Db(QStringLiteral("SELECT TJ007 FROM MOCTJ") + Where(key)), QStringLiteral("改正"));
+}
+
+TEST_F(BaseForm, AfterAFailedSaveInModifyStateRefusingTheDiscardStillCancels) {
+  TfrmBaseProbe* form = OpenForm();
+  const QString key = CurrentKey();
+  const QString stored = Db(QStringLiteral("SELECT TJ007 FROM MOCTJ") + Where(key));
+  Scalar(QStringLiteral("CREATE TRIGGER refuse_text BEFORE UPDATE ON MOCTJ WHEN NEW.TJ007 = '拒收' "
+                        "BEGIN SELECT RAISE(ABORT, 'text refused'); END"));
+  ModifyTJ007(QStringLiteral("拒收"));
+  ASSERT_FALSE(form->DoSave());
+  ASSERT_TRUE(form->ChangeFlag);
+  dialogs_.Clear();
+  dialogs_.Expect(kMessageKind, mrCancel);
+  form->edTJ007->setFocus();
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(dialogs_.Records().size(), 1) << "the question is asked";
+  EXPECT_EQ(form->EditState(), esBrowse) << "and the failed change is cancelled anyway";
+  EXPECT_EQ(form->Main()->ChangeCount(), 0);
+  EXPECT_EQ(form->Main()->FieldByName(QStringLiteral("TJ007"))->AsString(), stored);
+}
+
+TEST_F(BaseForm, QueryCommandCallsTheFormsQueryAndApplyQueryNeedsAQueryForm) {
+  TfrmBaseProbe* form = OpenForm();
+  Key(Qt::Key_F6);
+  EXPECT_EQ(form->Queries, 1);
+  // Without a query form ApplyQuery says so instead of crashing.
+  EXPECT_THROW(form->ApplyQuery(), EInvalidOperation);
+}
+
+// --- required fields --------------------------------------------------------------
+
+TEST(BaseFormRequired, MergeKeepsOneGroupPerDataSetAtItsLastPlace) {
+  struct TCase {
+    const char* start;
+    const char* merged;
+    const char* expected;
+  };
+  const TCase cases[] = {
+      {"", "cdsMain:TJ001,TJ002", "cdsMain:TJ001,TJ002"},
+      {"", " cdsMain: TJ001 , ,TJ001,TJ002 ", "cdsMain:TJ001,TJ002"},
+      {"", "cdsMain:A;cdsBody:B;CDSMAIN:C", "cdsBody:B;CDSMAIN:A,C"},
+      {"", "cdsMain:;:A;cdsBody:B", "cdsBody:B"},
+      {"cdsMain:A", "cdsMain:A", "cdsMain:A"},
+      {"", "cdsMain:A,B;cdsMain:B,C", "cdsMain:A,B,C"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.merged);
+    std::unique_ptr<TfrmBaseProbe> form(CreateForm<TfrmBaseProbe>(nullptr));
+    form->RequiredFields = QString::fromUtf8(c.start);
+    form->MergeRequiredFields(QString::fromUtf8(c.merged));
+    EXPECT_EQ(form->RequiredFields, QString::fromUtf8(c.expected));
+  }
+}
+
+}  // namespace
