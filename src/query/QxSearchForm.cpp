@@ -98,17 +98,17 @@ void TfrmSearchDlg::CreateComponents() {
 }
 
 void TfrmSearchDlg::CreateGroups() {
-  grpOptions = MakeGroup(this, "grpOptions", QStringLiteral("Options"), QRect(8, 38, 120, 62));
-  chkCase = Make<TQXCheckBox>(grpOptions, "chkCase", QRect(8, 18, 108, 17));
+  grpOptions = MakeGroup(this, "grpOptions", QStringLiteral("Options"), QRect(8, 38, 138, 62));
+  chkCase = Make<TQXCheckBox>(grpOptions, "chkCase", QRect(8, 18, 126, 17));
   chkCase->SetCaption(QStringLiteral("&Case sentitive"));
-  chkWholeWords = Make<TQXCheckBox>(grpOptions, "chkWholeWords", QRect(8, 38, 108, 17));
+  chkWholeWords = Make<TQXCheckBox>(grpOptions, "chkWholeWords", QRect(8, 38, 126, 17));
   chkWholeWords->SetCaption(QStringLiteral("&Whole words only"));
 
   grpDirection =
-      MakeGroup(this, "grpDirection", QStringLiteral("Direction"), QRect(134, 38, 112, 62));
-  rbForward = Make<TQxRadioButton>(grpDirection, "rbForward", QRect(8, 18, 100, 17));
+      MakeGroup(this, "grpDirection", QStringLiteral("Direction"), QRect(152, 38, 94, 62));
+  rbForward = Make<TQxRadioButton>(grpDirection, "rbForward", QRect(8, 18, 82, 17));
   rbForward->SetCaption(QStringLiteral("Forwar&d"));
-  rbBackward = Make<TQxRadioButton>(grpDirection, "rbBackward", QRect(8, 38, 100, 17));
+  rbBackward = Make<TQxRadioButton>(grpDirection, "rbBackward", QRect(8, 38, 82, 17));
   rbBackward->SetCaption(QStringLiteral("&Backward"));
   rbForward->SetChecked(true);
 
