@@ -29,7 +29,9 @@ TStatusPanel* TStatusBar::AddPanel(int width, const QString& text) {
   if (TStatusPanel* previous = panels_->Items(panels_->Count() - 1)) {
     removeWidget(previous->Label());
     addWidget(previous->Label(), 0);
-    previous->Label()->setFixedWidth(qMax(0, previous->Width()));
+    // At least its width, wider when its text needs more (a translated
+    // state word), never narrower.
+    previous->Label()->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     previous->Label()->show();
   }
   addWidget(label, 1);
