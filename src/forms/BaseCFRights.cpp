@@ -222,7 +222,8 @@ void TfrmBase::SetFieldAccessOnControls(const QString& fieldName, bool readOnly)
     const QVariant bound = control->property("DataField");
     if (!bound.isValid() || bound.toString().compare(fieldName, Qt::CaseInsensitive) != 0) continue;
     if (readOnly) {
-      control->setProperty("ReadOnly", true);
+      // The library's ReadOnly where the control publishes it, Qt's otherwise.
+      control->setProperty(control->metaObject()->indexOfProperty("ReadOnly") >= 0 ? "ReadOnly" : "readOnly", true);
       control->setProperty("TabStop", false);
       control->setFocusPolicy(Qt::NoFocus);
     } else {

@@ -16,6 +16,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/os/Exceptions.h"
 #include "platform/os/SysUtils.h"
+#include "platform/ui/TabOrder.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/variant/Variants.h"
 #include "platform/xml/XmlDocument.h"
@@ -73,6 +74,8 @@ TMT_Doc* TfrmBase::GetSettings() {
 
 void TfrmBase::AfterShow() {
   if (RunMode != 10) ApplyUserSettings();
+  // The settings may have moved controls and renumbered their tab order.
+  ApplyTabOrder(this);
   LoadViews();
   AfterViews();
 }
@@ -226,13 +229,14 @@ bool TfrmBase::ViewDocument() {
                                   : Brokers->CheckValue(QStringLiteral("CMSMV"), QStringLiteral("07"), result, field->AsString());
   const QVariantList row = result.toList();
   if (!found || row.isEmpty() || VarToStr(row.at(0)).isEmpty()) return false;
-  const QVariant dms = CreateOleObject(QStringLiteral("DmsC.DMSClass1"));
-  QVariantList out;
-  const QVariant answer = DispCall(dms, QStringLiteral("CheckOut"),
-                                   {QVariantList{Brokers->UserID, QStringLiteral("R"), row.at(0), row.value(1), QString()},
-                                    QVariant(out)});
-  if (answer.toInt() < 0) return false;
-  return true;
+  const TDispatchRef dms = VarToDispatch(CreateOleObject(QStringLiteral("DmsC.DMSClass1")));
+  if (!dms) return false;
+  QVariantList args{QVariantList{Brokers->UserID, QStringLiteral("R"), row.at(0), row.value(1), QString()},
+                    QVariantList()};
+  if (dms->Invoke(QStringLiteral("CheckOut"), args, ByRefArg(1)).toInt() < 0) return false;
+  const QVariantList out = args.value(1).toList();
+  if (out.isEmpty() || VarToStr(out.at(0)).isEmpty()) return false;
+  return ShellExecute(VarToStr(out.at(0)));
 }
 
 // --- quick locate -----------------------------------------------------------------

@@ -52,7 +52,7 @@ protected:
     form_->Brokers->WorkCenter = VarFromDispatch(manager_);
     form_->InitForm(QVariantList{QStringLiteral("FRM01"), QStringLiteral("DEMO"), QStringLiteral("DEMO"), 0,
                                  QStringLiteral("x")});
-    EXPECT_TRUE(form_->BaseModule()->OpenMainData());
+    EXPECT_TRUE(form_->Main()->Active());
     form_->Show();
     return form_.get();
   }

@@ -16,6 +16,13 @@
 
 namespace vantor::test {
 
+// The returns module: it opens the returns once connected, as a program's does.
+class TdmReturns : public TdmBase {
+public:
+  using TdmBase::TdmBase;
+  void AfterConnect() override { OpenMainData(); }
+};
+
 class TfrmBaseProbe : public TfrmBase {
   Q_OBJECT
 
@@ -25,7 +32,7 @@ public:
     edTJ007->setObjectName(QStringLiteral("edTJ007"));
     edTJ007->setGeometry(100, 80, 200, 22);
     OnCreate.Set(QStringLiteral("FormCreate"), [this](QObject* sender) {
-      auto* dm = new TdmBase(this, this);
+      auto* dm = new TdmReturns(this, this);
       dm->MIDAS->SetServerName(QStringLiteral("Nexsrv01S.Class1"));
       dm->cdsMain->SetProviderName(QStringLiteral("pvdMain"));
       DataModule = dm;
@@ -57,6 +64,12 @@ public:
     SetEditState(esBrowse);
     return true;
   }
+  // A program's F2: the base decides first whether anything may open.
+  void F2Lookup(TKeyCode& key, QWidget* control) override {
+    TfrmBase::F2Lookup(key, control);
+    if (key == 0) return;
+    LookupsOpened.append(control);
+  }
   bool DoQuery() override {
     ++Queries;
     return true;
@@ -65,6 +78,7 @@ public:
 
   QLineEdit* edTJ007;
   QList<TKeyCode> KeysSeen;
+  QList<QWidget*> LookupsOpened;
   int Saves = 0;
   int Queries = 0;
 };

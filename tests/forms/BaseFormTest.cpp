@@ -8,6 +8,7 @@
 
 #include "BaseFormSupport.h"
 #include "WorkCenterFixture.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/MainMenu.h"
@@ -20,6 +21,8 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTabWidget>
+#include <functional>
 #include <memory>
 
 using namespace vantor;
@@ -30,12 +33,14 @@ namespace {
 
 const char* kUsers[] = {
     "INSERT INTO ZKMMA (MA001, MA002, MA004, MA005) VALUES ('FRM01', '表单测试', 'G01', 'Y'), "
-    "('FRM03', '逐笔权限', 'G01', 'Y')",
+    "('FRM03', '逐笔权限', 'G01', 'Y'), ('FRM04', '字段受限', 'G01', 'Y')",
     // FRM01: add, query, modify, delete, no print. FRM03: rights by record:
     // own records 38/39, the group's 47 only, everybody else's 55 only.
     "INSERT INTO ADMMP (MP001, MP002, MP003, MP004, MP005, MP006, MP007, MP008, MP009) VALUES "
     "('FRM01', 'RTNI01', 'Y', 'Y', 'n', 'NYYNNNYRYNNN', 'YNNNNNN', 'NNNNNNY', ''), "
-    "('FRM03', 'RTNI01', 'Y', 'Y', 'Y', 'NYYNNNNNYNNN', 'NYNNNNN', 'NNYNNNN', '')",
+    "('FRM03', 'RTNI01', 'Y', 'Y', 'Y', 'NYYNNNNNYNNN', 'NYNNNNN', 'NNYNNNN', ''), "
+    // FRM04: the first governed list read-only, the second hidden.
+    "('FRM04', 'RTNI01', 'Y', 'Y', 'n', 'NYYNNNRNYNNN', 'YNNNNNN', 'NNNNNNY', '')",
 };
 
 class BaseForm : public WorkCenterTest {
@@ -50,13 +55,15 @@ protected:
   }
 
   // The form logged in as user with the returns open and shown.
-  TfrmBaseProbe* OpenForm(const QString& user = QStringLiteral("FRM01")) {
+  TfrmBaseProbe* OpenForm(const QString& user = QStringLiteral("FRM01"),
+                          const std::function<void(TfrmBaseProbe*)>& beforeInit = {}) {
     form_.reset(CreateForm<TfrmBaseProbe>(nullptr));
+    if (beforeInit) beforeInit(form_.get());
     form_->SetModuleFileName(suite_.FilePath(QStringLiteral("C_PKG/RTNI01C.so")));
     manager_ = Manager(user);
     form_->Brokers->WorkCenter = VarFromDispatch(manager_);
     form_->InitForm(QVariantList{user, QStringLiteral("DEMO"), QStringLiteral("DEMO"), 0, QStringLiteral("x")});
-    EXPECT_TRUE(form_->BaseModule()->OpenMainData());
+    EXPECT_TRUE(form_->Main()->Active());
     form_->Show();
     QApplication::setActiveWindow(form_.get());
     return form_.get();
@@ -467,7 +474,82 @@ TEST_F(BaseForm, QueryCommandCallsTheFormsQueryAndApplyQueryNeedsAQueryForm) {
   EXPECT_THROW(form->ApplyQuery(), EInvalidOperation);
 }
 
-// --- required fields --------------------------------------------------------------
+
+// --- field access, required fields, lookups ---------------------------------------
+
+TEST_F(BaseForm, TheRightsOnTheGovernedFieldListsDecideTheirAccess) {
+  struct TCase {
+    const char* user;
+    bool aReadOnly, aHidden, bReadOnly, bHidden;
+  };
+  // FRM01: character 7 "Y" (full), character 8 "R" (read-only);
+  // FRM04: character 7 "R", character 8 "N" (hidden).
+  const TCase cases[] = {{"FRM01", false, false, true, false}, {"FRM04", true, false, false, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.user);
+    QLineEdit* edTJ008 = nullptr;
+    TfrmBaseProbe* form = OpenForm(QLatin1String(c.user), [&](TfrmBaseProbe* f) {
+      f->RightFieldsA = QStringLiteral("cdsMain:TJ007");
+      f->RightFieldsB = QStringLiteral("cdsMain: TJ008 ;cdsNone:TJ001");
+      f->edTJ007->setProperty("DataField", QStringLiteral("tj007"));
+      edTJ008 = new QLineEdit(f);
+      edTJ008->setObjectName(QStringLiteral("edTJ008"));
+      edTJ008->setProperty("DataField", QStringLiteral("TJ008"));
+    });
+    TField* a = form->Main()->FieldByName(QStringLiteral("TJ007"));
+    TField* b = form->Main()->FieldByName(QStringLiteral("TJ008"));
+    EXPECT_EQ(a->ReadOnly(), c.aReadOnly);
+    EXPECT_EQ(form->edTJ007->isReadOnly(), c.aReadOnly) << "the control bound by name, case ignored";
+    EXPECT_EQ(!a->Visible(), c.aHidden);
+    EXPECT_EQ(b->ReadOnly(), c.bReadOnly);
+    EXPECT_EQ(edTJ008->isReadOnly(), c.bReadOnly);
+    EXPECT_EQ(!b->Visible(), c.bHidden);
+    EXPECT_EQ(!edTJ008->isEnabled(), c.bHidden);
+    EXPECT_EQ(edTJ008->property("DataField").toString().isEmpty(), c.bHidden) << "a hidden field's control is unbound";
+  }
+}
+
+TEST_F(BaseForm, AnEmptyRequiredFieldIsNamedAndItsControlFocusedOnItsPage) {
+  QTabWidget* pages = nullptr;
+  QLineEdit* edTJ005 = nullptr;
+  TfrmBaseProbe* form = OpenForm(QStringLiteral("FRM01"), [&](TfrmBaseProbe* f) {
+    pages = new QTabWidget(f);
+    pages->setGeometry(10, 60, 400, 150);
+    pages->addTab(new QWidget, QStringLiteral("一"));
+    auto* second = new QWidget;
+    pages->addTab(second, QStringLiteral("二"));
+    edTJ005 = new QLineEdit(second);
+    edTJ005->setObjectName(QStringLiteral("edTJ005"));
+    edTJ005->setProperty("DataField", QStringLiteral("TJ005"));
+  });
+  edTJ005->setProperty("DataSource", QVariant::fromValue<QObject*>(form->BaseModule()->dsMain));
+  form->RequiredFields = QStringLiteral("cdsMain:TJ005");
+  EXPECT_TRUE(form->CheckRequired(form->Main())) << "browse state checks nothing";
+  ASSERT_TRUE(form->DoModify());
+  form->Main()->FieldByName(QStringLiteral("TJ005"))->SetAsString(QString());
+  dialogs_.Expect(kMessageKind, mrOk);
+  EXPECT_FALSE(form->CheckRequired(form->Main()));
+  ASSERT_EQ(dialogs_.Records().size(), 1);
+  EXPECT_EQ(dialogs_.Last().Message.DlgType, mtError);
+  EXPECT_TRUE(dialogs_.Last().Text().contains(form->Main()->FieldByName(QStringLiteral("TJ005"))->DisplayLabel()));
+  EXPECT_EQ(pages->currentIndex(), 1) << "the page holding the control is shown";
+  EXPECT_EQ(QApplication::focusWidget(), edTJ005);
+  form->Main()->FieldByName(QStringLiteral("TJ005"))->SetAsString(QStringLiteral("20260101"));
+  EXPECT_TRUE(form->CheckRequired(form->Main()));
+}
+
+TEST_F(BaseForm, F2OnAReadOnlyControlOpensNothing) {
+  TfrmBaseProbe* form = OpenForm();
+  form->edTJ007->setFocus();
+  Key(Qt::Key_F2);
+  EXPECT_EQ(form->LookupsOpened.size(), 1);
+  form->edTJ007->setReadOnly(true);
+  Key(Qt::Key_F2);
+  EXPECT_EQ(form->LookupsOpened.size(), 1);
+  EXPECT_TRUE(dialogs_.Records().isEmpty());
+}
+
+// --- merging required fields ------------------------------------------------------
 
 TEST(BaseFormRequired, MergeKeepsOneGroupPerDataSetAtItsLastPlace) {
   struct TCase {
