@@ -8,7 +8,10 @@
 
 #include "BaseFormSupport.h"
 #include "WorkCenterFixture.h"
+#include "controls/FDBGrid.h"
+#include "controls/FDBGridModel.h"
 #include "platform/db/DataSource.h"
+#include "query/QxSearchForm.h"
 #include "platform/db/Field.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/MainMenu.h"
@@ -21,6 +24,8 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QComboBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <functional>
 #include <memory>
@@ -547,6 +552,53 @@ TEST_F(BaseForm, F2OnAReadOnlyControlOpensNothing) {
   Key(Qt::Key_F2);
   EXPECT_EQ(form->LookupsOpened.size(), 1);
   EXPECT_TRUE(dialogs_.Records().isEmpty());
+}
+
+
+// --- quick locate -----------------------------------------------------------------
+
+TEST_F(BaseForm, QuickLocateSearchesTheFocusedGridWithFetchingOnScrollOff) {
+  TfrmBaseProbe* form = OpenForm();
+  auto* grid = new TFDBGrid(form);
+  grid->setObjectName(QStringLiteral("grdMain"));
+  grid->setGeometry(10, 60, 600, 150);
+  grid->SetDataSource(form->BaseModule()->dsMain);
+  grid->show();
+  const int column = grid->GridModel()->ColumnOf(QStringLiteral("TJ003"));
+  ASSERT_GE(column, 0);
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(0, column));
+  form->Main()->Last();
+  const QString wanted = form->Main()->FieldByName(QStringLiteral("TJ003"))->AsString();
+  form->Main()->First();
+
+  bool fetchWhileShown = true;
+  QString preselected;
+  QStringList messages;
+  dialogs_.Expect(QStringLiteral("TfrmSearchDlg"), [&](TDialogRecord& r) -> TModalResult {
+    auto* dlg = qobject_cast<TfrmSearchDlg*>(r.Form);
+    if (!dlg) return mrCancel;
+    dlg->show();
+    fetchWhileShown = form->BaseModule()->FetchOnScroll;
+    preselected = dlg->FieldNames.value(dlg->cbbFields->currentIndex());
+    dlg->cbbText->setEditText(QString());
+    dlg->btnNext->click();  // blank: refused with the form's message
+    dlg->cbbText->setEditText(QStringLiteral("没有这个"));
+    dlg->btnNext->click();  // not found
+    dlg->cbbText->setEditText(wanted);
+    dlg->btnNext->click();  // found
+    dlg->hide();
+    return mrCancel;
+  });
+  dialogs_.Expect(kMessageKind, mrOk).Expect(kMessageKind, mrOk);
+  Key(Qt::Key_F, Qt::ControlModifier);
+  ASSERT_EQ(dialogs_.Records().size(), 3);
+  EXPECT_FALSE(fetchWhileShown) << "no packet is fetched while the dialog scrolls";
+  EXPECT_TRUE(form->BaseModule()->FetchOnScroll) << "and fetching comes back afterwards";
+  EXPECT_EQ(preselected, QStringLiteral("TJ003")) << "the grid's column is preselected";
+  EXPECT_EQ(dialogs_.Records().at(1).Message.DlgType, mtError);
+  EXPECT_TRUE(dialogs_.Records().at(2).Text().contains(QStringLiteral("没有这个"))) << dialogs_.Records().at(2).Text().toStdString();
+  EXPECT_EQ(form->Main()->FieldByName(QStringLiteral("TJ003"))->AsString(), wanted);
 }
 
 // --- merging required fields ------------------------------------------------------
