@@ -465,6 +465,15 @@ TEST_F(QBEFormTest, TheEnglishPackageTranslatesTheForm) {
     if (name == QLatin1String("TQBEForm")) continue;
     EXPECT_NE(form->findChild<QObject*>(name), nullptr) << name.toStdString();
   }
+  // An English interface: the form's own texts (grid headings, operators)
+  // come from the suite's English package too.
+  QFile::copy(file, suite_.FilePath(QStringLiteral("MultiLanguage/ENG/TQBEForm.Lng")));
+  QFile ini(suite_.FilePath(QStringLiteral("VantorC.ini")));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  QByteArray settings = ini.readAll();
+  ini.close();
+  suite_.WriteFile(QStringLiteral("VantorC.ini"),
+                   settings.replace("LangType=CHS", "LangType=ENG").replace("UICodePage=936", "UICodePage=437"));
   auto* english = CreateForm<TQBEForm>(&entry);
   controller.GetReader()->LoadComponent(english);
   EXPECT_EQ(english->BBOK->text(), QStringLiteral("&OK"));
@@ -472,6 +481,11 @@ TEST_F(QBEFormTest, TheEnglishPackageTranslatesTheForm) {
   EXPECT_EQ(english->TabSheet2->Caption(), QStringLiteral("Advanced"));
   english->InitQuery(dm.cdsMain, QStringLiteral("MOCTJ"), false, QStringLiteral("PURMA.MA002 TJ001C"),
                      QStringLiteral("TJ002,TJ003"));
+  const QAbstractItemModel* grid = english->sg1->model();
+  EXPECT_EQ(grid->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Field"));
+  EXPECT_EQ(grid->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Operator"));
+  EXPECT_EQ(grid->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Condition"));
+  EXPECT_EQ(english->sg1->Cells(1, 0), QStringLiteral("Equal"));
   if (shots) {
     english->show();
     english->grab().save(QStringLiteral("qbe-general-eng.png"));
