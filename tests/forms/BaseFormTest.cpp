@@ -601,6 +601,39 @@ TEST_F(BaseForm, QuickLocateSearchesTheFocusedGridWithFetchingOnScrollOff) {
   EXPECT_EQ(form->Main()->FieldByName(QStringLiteral("TJ003"))->AsString(), wanted);
 }
 
+
+// --- the customisation document ---------------------------------------------------
+
+TEST_F(BaseForm, TheCompanysSettingsApplyWhenShownAndMarkRequiredFields) {
+  struct TCase {
+    const char* name;
+    QString document;
+    QString required;
+    int left;
+  };
+  const TCase cases[] = {
+      {"settings move a control and mark it required",
+       QStringLiteral("<?xml version=\"1.0\"?><MT_User CompanyID=\"DEMO\" ProgID=\"RTNI01\"><Components>"
+                      "<Component ID=\"edTJ007\"><Left>222</Left><Required>-1</Required></Component>"
+                      "</Components></MT_User>"),
+       QStringLiteral("cdsMain:TJ005,TJ007"), 222},
+      {"a document that cannot be read changes nothing", QStringLiteral("<MT_User><Components>"),
+       QStringLiteral("cdsMain:TJ005"), 100},
+      {"no document at all", QString(), QStringLiteral("cdsMain:TJ005"), 100},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scalar(QStringLiteral("DELETE FROM ADMFM WHERE FM002 = 'RTNI01'"));
+    if (!c.document.isNull())
+      Scalar(QStringLiteral("INSERT INTO ADMFM (FM001, FM002, FM003) VALUES ('DEMO', 'RTNI01', '%1')").arg(c.document));
+    TfrmBaseProbe* form = OpenForm(QStringLiteral("FRM01"), [](TfrmBaseProbe* f) {
+      f->RequiredFields = QStringLiteral("cdsMain:TJ005");
+    });
+    EXPECT_EQ(form->RequiredFields, c.required);
+    EXPECT_EQ(form->edTJ007->x(), c.left);
+  }
+}
+
 // --- merging required fields ------------------------------------------------------
 
 TEST(BaseFormRequired, MergeKeepsOneGroupPerDataSetAtItsLastPlace) {
