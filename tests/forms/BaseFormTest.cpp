@@ -634,6 +634,35 @@ TEST_F(BaseForm, TheCompanysSettingsApplyWhenShownAndMarkRequiredFields) {
   }
 }
 
+
+TEST_F(BaseForm, UserSettingsAreReadFromTheServerWithTheirDefaults) {
+  TfrmBaseProbe* form = OpenForm();
+  EXPECT_TRUE(form->KeepOnAdd);
+  EXPECT_TRUE(form->FocusPageOne);
+  const auto set = [&](const QString& key, const QString& value) {
+    EXPECT_TRUE(form->Brokers
+                    ->GetCounter(QStringLiteral("SetUserDefine"), QVariantList{QStringLiteral("DEMO"), QStringLiteral("FRM01"),
+                                                                              QStringLiteral("RTNI01"), key, value})
+                    .toBool());
+  };
+  struct TCase {
+    const char* value;  // null: not set
+    bool defaultValue, expected;
+  };
+  const TCase cases[] = {{nullptr, true, true},   {nullptr, false, false}, {"True", false, true},
+                         {"False", true, false},  {"true", true, false},   {"", true, false}};
+  int n = 0;
+  for (const TCase& c : cases) {
+    const QString key = QStringLiteral("Probe%1").arg(++n);
+    SCOPED_TRACE(key.toStdString());
+    if (c.value) set(QStringLiteral("TestSettings/") + key, QLatin1String(c.value));
+    EXPECT_EQ(form->GetUserSetting(QStringLiteral("TestSettings"), key, c.defaultValue), c.expected);
+  }
+  set(QStringLiteral("InputSettings002/IsKeepOnAdd"), QStringLiteral("False"));
+  EXPECT_FALSE(OpenForm()->KeepOnAdd) << "read when the form is initialised";
+  EXPECT_TRUE(form_->FocusPageOne);
+}
+
 // --- merging required fields ------------------------------------------------------
 
 TEST(BaseFormRequired, MergeKeepsOneGroupPerDataSetAtItsLastPlace) {
