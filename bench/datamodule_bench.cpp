@@ -8,7 +8,9 @@
 //   - the title-click sort toggle (ascending, then descending) on 50,000
 //     fetched rows, against std::stable_sort of the same keys;
 //   - the calls to the server for one new record, from the append to the
-//     applied batch, counted on the data object and on the work centre.
+//     applied batch, counted on the data object and on the work centre;
+//   - opening the query form on the main dataset, its schemes listed: the
+//     time and the calls, counted the same way.
 // Figures are medians of --rounds rounds.
 //
 //   datamodule_bench [--rows N] [--rounds N]
@@ -30,6 +32,8 @@
 #include "demodata/DemoData.h"
 #include "platform/provider/SqlBackend.h"
 #include "data/SingleCD.h"
+#include "query/QBEOwner.h"
+#include "query/QxQBE.h"
 #include "data/TestFormSide.h"
 #include "platform/db/Field.h"
 #include "platform/db/TextCollation.h"
@@ -230,6 +234,47 @@ void MeasureSort(TdmSingle& dm, int sortRows, TFigures& f) {
   dm.SortByField(QString());
 }
 
+// Counts the calls made on the data object of the module and through the
+// broker (the work centre and the services it attached) while it lives.
+class TCallCounter {
+public:
+  TCallCounter(TSetup& s, TdmSingle& dm) : dm_(dm), savedServer_(dm.MIDAS->AppServer()) {
+    data_ = new TCountingDispatch(savedServer_);
+    dataRef_ = TDispatchRef(data_);
+    dm.MIDAS->SetAppServer(VarFromDispatch(dataRef_));
+    dm.AppServer = dm.MIDAS->AppServer();
+    for (QVariant* slot : {&s.Brokers.WorkCenter, &s.Brokers.Validator, &s.Brokers.LookupService,
+                           &s.Brokers.CounterService}) {
+      if (!VarIsDispatch(*slot)) continue;
+      wrapped_.push_back({slot, *slot, TDispatchRef(new TCountingDispatch(*slot))});
+      *slot = VarFromDispatch(wrapped_.back().Counter);
+    }
+  }
+  ~TCallCounter() {
+    dm_.MIDAS->SetAppServer(savedServer_);
+    dm_.AppServer = savedServer_;
+    for (const TWrapped& w : wrapped_) *w.Slot = w.Original;
+  }
+  // [on the data object, through the broker]
+  std::pair<int, int> Calls() const {
+    int brokerCalls = 0;
+    for (const TWrapped& w : wrapped_) brokerCalls += static_cast<TCountingDispatch*>(w.Counter.data())->Calls;
+    return {data_->Calls, brokerCalls};
+  }
+
+private:
+  struct TWrapped {
+    QVariant* Slot;
+    QVariant Original;
+    TDispatchRef Counter;
+  };
+  TdmSingle& dm_;
+  QVariant savedServer_;
+  TCountingDispatch* data_;
+  TDispatchRef dataRef_;
+  std::vector<TWrapped> wrapped_;
+};
+
 // One new return on an open receipt line, through the module: the calls it
 // makes on the data object and through the broker (work centre and its services).
 std::pair<int, int> CountNewRecord(TSetup& s, TdmSingle& dm, const TDirect& direct) {
@@ -237,39 +282,52 @@ std::pair<int, int> CountNewRecord(TSetup& s, TdmSingle& dm, const TDirect& dire
       "SELECT TI005, TI001, TI002, TI003 FROM MOCTI WHERE TI007 - TI011 >= 1 ORDER BY TI002 DESC LIMIT 1"));
   if (line.size() != 4) throw Exception(QStringLiteral("no open receipt line"));
   dm.ReopenWithCondition(dm.cdsMain, QStringLiteral("1=0"));
-  auto* data = new TCountingDispatch(dm.MIDAS->AppServer());
-  const TDispatchRef dataRef(data);
-  const QVariant savedServer = dm.MIDAS->AppServer();
-  dm.MIDAS->SetAppServer(VarFromDispatch(dataRef));
-  dm.AppServer = dm.MIDAS->AppServer();
-  // The broker reaches the work centre and the services it attached.
-  struct TWrapped {
-    QVariant* Slot;
-    QVariant Original;
-    TDispatchRef Counter;
-  };
-  std::vector<TWrapped> wrapped;
-  for (QVariant* slot : {&s.Brokers.WorkCenter, &s.Brokers.Validator, &s.Brokers.LookupService, &s.Brokers.CounterService}) {
-    if (!VarIsDispatch(*slot)) continue;
-    wrapped.push_back({slot, *slot, TDispatchRef(new TCountingDispatch(*slot))});
-    *slot = VarFromDispatch(wrapped.back().Counter);
-  }
+  TCallCounter counter(s, dm);
   dm.cdsMain->Append();
   const char* names[] = {"TJ001", "TJ002", "TJ003", "TJ004"};
   for (int i = 0; i < 4; ++i) dm.cdsMain->FieldByName(QLatin1String(names[i]))->SetAsString(line[i].toString());
   dm.cdsMain->FieldByName(QStringLiteral("TJ005"))->SetAsString(QStringLiteral("BENCH001"));
   dm.cdsMain->FieldByName(QStringLiteral("TJ006"))->SetAsFloat(0.01);
   if (TField* source = dm.cdsMain->FindField(QStringLiteral("TJ009"))) source->SetAsString(QStringLiteral("1"));
-  const bool applied = dm.ApplyDataSet(dm.cdsMain);
-  dm.MIDAS->SetAppServer(savedServer);
-  dm.AppServer = savedServer;
-  int brokerCalls = 0;
-  for (const TWrapped& w : wrapped) {
-    *w.Slot = w.Original;
-    brokerCalls += static_cast<TCountingDispatch*>(w.Counter.data())->Calls;
+  if (!dm.ApplyDataSet(dm.cdsMain)) throw Exception(QStringLiteral("the new return was refused"));
+  return counter.Calls();
+}
+
+// The entry form as far as its query form asks.
+class TQueryOwner : public QWidget, public IQBEOwner {
+public:
+  explicit TQueryOwner(TBrokers* brokers) : brokers_(brokers) {}
+  TBrokers* QBEBrokers() const override { return brokers_; }
+  int SqlType() const override { return 0; }
+  int DateKind() const override { return 1; }
+  QString DateSeparatorText() const override { return QStringLiteral("/"); }
+  QStringList GridComboItems(const QString&) const override { return {}; }
+  QString ControlType(const QString&, QString*, QString*) const override { return {}; }
+  void ReloadSchemeMenu() override {}
+  void RenameSchemeMenuItem(const QString&, const QString&) override {}
+
+private:
+  TBrokers* brokers_;
+};
+
+// Opening the query form on the module's main dataset (its schemes listed):
+// the median time and the calls the last opening made.
+std::pair<double, std::pair<int, int>> MeasureQueryForm(TSetup& s, TdmSingle& dm, int rounds) {
+  TQueryOwner owner(&s.Brokers);
+  std::vector<double> times;
+  std::pair<int, int> calls;
+  for (int r = 0; r < rounds; ++r) {
+    TCallCounter counter(s, dm);
+    TQBEForm* form = nullptr;
+    times.push_back(TimeMs([&] {
+      form = CreateForm<TQBEForm>(&owner);
+      form->InitQuery(dm.cdsMain, QStringLiteral("MOCTJ"), false, QStringLiteral("PURMA.MA002 TJ001C"),
+                      QStringLiteral("TJ002,TJ003,TJ004,TJ005"));
+    }));
+    calls = counter.Calls();
+    form->Free();
   }
-  if (!applied) throw Exception(QStringLiteral("the new return was refused"));
-  return {data->Calls, brokerCalls};
+  return {Median(times), calls};
 }
 
 }  // namespace
@@ -297,6 +355,7 @@ int main(int argc, char** argv) {
 
   TFigures f;
   std::pair<int, int> calls;
+  std::pair<double, std::pair<int, int>> queryForm;
   try {
     Login(s);
     const TDirect direct(file);
@@ -307,6 +366,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) MeasureFetchAll(*dm, direct, f);
     MeasureSort(*dm, sortRows, f);
     calls = CountNewRecord(s, *dm, direct);
+    queryForm = MeasureQueryForm(s, *dm, rounds);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "datamodule_bench: %s\n", e.what());
     return 1;
@@ -331,5 +391,7 @@ int main(int argc, char** argv) {
   std::printf("    (std::stable_sort of the texts by code point, no collation: %.1f ms)\n", Median(f.PlainSort));
   std::printf("  calls for one new record                  %d on the data object, %d through the broker\n", calls.first,
               calls.second);
+  std::printf("  opening the query form                    %.1f ms, %d calls on the data object, %d through the broker\n",
+              queryForm.first, queryForm.second.first, queryForm.second.second);
   return 0;
 }
