@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
 #include <functional>
@@ -661,6 +662,18 @@ TEST_F(BaseForm, UserSettingsAreReadFromTheServerWithTheirDefaults) {
   set(QStringLiteral("InputSettings002/IsKeepOnAdd"), QStringLiteral("False"));
   EXPECT_FALSE(OpenForm()->KeepOnAdd) << "read when the form is initialised";
   EXPECT_TRUE(form_->FocusPageOne);
+}
+
+
+TEST_F(BaseForm, SavedGridViewsComeBackWhenTheFormIsShownAgain) {
+  TfrmBaseProbe* form = OpenForm();
+  TField* field = form->Main()->FieldByName(QStringLiteral("TJ007"));
+  const int width = field->DisplayWidth() + 7;
+  field->SetDisplayWidth(width);
+  EXPECT_TRUE(form->NG->Click());
+  const QString file = suite_.FilePath(QStringLiteral("c_Data/FRM01/RTNI01C.ugs"));
+  ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+  EXPECT_EQ(OpenForm()->Main()->FieldByName(QStringLiteral("TJ007"))->DisplayWidth(), width);
 }
 
 // --- merging required fields ------------------------------------------------------
