@@ -14,6 +14,7 @@
 #include "query/QxSearchForm.h"
 #include "platform/db/Field.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/ui/MainMenu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/StatusBar.h"
@@ -334,17 +335,19 @@ TEST_F(BaseForm, TheCloseQuestionInEachState) {
   struct TCase {
     const char* name;
     TEditState state;
-    std::optional<TModalResult> answer;  // none: no question
+    QList<TModalResult> answers;  // the question first, then what the save shows
     bool closes;
-    bool saved;
+    int saves;    // DoSave calls
+    bool stored;  // the change reached the database
   };
   const TCase cases[] = {
-      {"browse closes without asking", esBrowse, std::nullopt, true, false},
-      {"modify, Cancel keeps the form", esModify, mrCancel, false, false},
-      {"modify, No cancels and closes", esModify, mrNo, true, false},
-      {"modify, Yes saves and closes", esModify, mrYes, true, true},
-      {"add, Cancel keeps the form", esAdd, mrCancel, false, false},
-      {"add, No cancels and closes", esAdd, mrNo, true, false},
+      {"browse closes without asking", esBrowse, {}, true, 0, false},
+      {"modify, Cancel keeps the form", esModify, {mrCancel}, false, 0, false},
+      {"modify, No cancels and closes", esModify, {mrNo}, true, 0, false},
+      {"modify, Yes saves and closes", esModify, {mrYes}, true, 1, true},
+      {"add, Cancel keeps the form", esAdd, {mrCancel}, false, 0, false},
+      {"add, No cancels and closes", esAdd, {mrNo}, true, 0, false},
+      {"add, Yes with a record its rules refuse stays open", esAdd, {mrYes, mrOk}, false, 1, false},
   };
   int n = 0;
   for (const TCase& c : cases) {
@@ -353,18 +356,33 @@ TEST_F(BaseForm, TheCloseQuestionInEachState) {
     const QString text = QStringLiteral("关前改%1").arg(++n);
     TfrmBaseProbe* form = OpenForm();
     const QString key = CurrentKey();
+    const int rows = Rows();
     const int flag = Scalar(QStringLiteral("SELECT FLAG FROM MOCTJ") + Where(key)).toInt();
     if (c.state == esModify) ModifyTJ007(text);
     if (c.state == esAdd) ASSERT_TRUE(form->DoAdd(true));
-    if (c.answer) dialogs_.Expect(kMessageKind, *c.answer);
-    form->Close();
-    EXPECT_EQ(dialogs_.Records().size(), c.answer ? 1 : 0);
-    if (c.answer) EXPECT_EQ(dialogs_.Last().Message.DlgType, mtWarning);
+    for (TModalResult answer : c.answers) dialogs_.Expect(kMessageKind, answer);
+    // As a click or a key would: under the guard of the event loop.
+    RunGuarded([&] { form->Close(); });
+    ASSERT_EQ(dialogs_.Records().size(), c.answers.size());
+    if (!c.answers.isEmpty()) EXPECT_EQ(dialogs_.Records().first().Message.DlgType, mtWarning);
     EXPECT_EQ(form->isVisible(), !c.closes);
-    EXPECT_EQ(form->Saves, c.saved ? 1 : 0);
-    EXPECT_EQ(Db(QStringLiteral("SELECT TJ007 FROM MOCTJ") + Where(key)) == text, c.saved);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT FLAG FROM MOCTJ") + Where(key)).toInt(), flag + (c.saved ? 1 : 0));
+    EXPECT_EQ(form->Saves, c.saves);
+    EXPECT_EQ(Db(QStringLiteral("SELECT TJ007 FROM MOCTJ") + Where(key)) == text, c.stored);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT FLAG FROM MOCTJ") + Where(key)).toInt(), flag + (c.stored ? 1 : 0));
+    EXPECT_EQ(Rows(), rows);
     if (c.closes) EXPECT_EQ(form->EditState(), esBrowse);
+    if (c.closes) continue;
+    // What stays open can always be left: Escape cancels, then the form closes.
+    EXPECT_EQ(form->EditState(), c.state);
+    dialogs_.Clear();
+    // A new record nobody typed into is dropped without a question.
+    if (c.state == esModify) dialogs_.Expect(kMessageKind, mrOk);
+    form->edTJ007->setFocus();
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(form->EditState(), esBrowse);
+    EXPECT_EQ(form->Main()->ChangeCount(), 0);
+    form->Close();
+    EXPECT_FALSE(form->isVisible());
   }
 }
 
