@@ -11,6 +11,7 @@
 // Hint is the tool tip. A property of the class itself always wins.
 #pragma once
 
+#include "platform/ui/ItemCollection.h"
 #include "support/LibRTTI.h"
 
 #include <QFont>
@@ -20,15 +21,6 @@
 #include <QStringList>
 
 namespace vantor {
-
-// A component that publishes a list of item objects (grid columns, status
-// bar panels, ...) under one of its object properties.
-class ILangCollection {
-public:
-  virtual ~ILangCollection() = default;
-  virtual int LangItemCount() const = 0;
-  virtual QObject* LangItem(int index) const = 0;
-};
 
 // --- class names ---------------------------------------------------------------------------
 
@@ -89,4 +81,3 @@ void SetComboItemIndex(QObject* combo, int index);
 
 }  // namespace vantor
 
-Q_DECLARE_INTERFACE(vantor::ILangCollection, "vantor.ILangCollection")

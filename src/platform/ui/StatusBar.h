@@ -4,7 +4,7 @@
 // Panels collection, so a language file reaches "Panels.Items_0.Text".
 #pragma once
 
-#include "language/LangComponents.h"
+#include "platform/ui/ItemCollection.h"
 
 #include <QList>
 #include <QObject>
