@@ -29,6 +29,8 @@ bool InEditing(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->
 void SetEnabled(QObject* command, bool enabled) {
   if (auto* item = qobject_cast<TMenuItem*>(command)) item->SetEnabled(enabled);
   else if (auto* widget = qobject_cast<QWidget*>(command)) widget->setEnabled(enabled);
+  else if (command->metaObject()->indexOfProperty("Enabled") >= 0) command->setProperty("Enabled", enabled);
+  else if (auto* action = qobject_cast<QAction*>(command)) action->setEnabled(enabled);
 }
 
 // Whether the component publishes Enabled (its own property, or a widget's).

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QComboBox>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <functional>
@@ -490,12 +491,33 @@ TEST_F(BaseForm, AfterAFailedSaveInModifyStateRefusingTheDiscardStillCancels) {
   EXPECT_EQ(form->Main()->FieldByName(QStringLiteral("TJ007"))->AsString(), stored);
 }
 
-TEST_F(BaseForm, QueryCommandCallsTheFormsQueryAndApplyQueryNeedsAQueryForm) {
+// A query form as far as the entry form sees it.
+class TQueryStub : public QObject, public IQueryForm {
+public:
+  QString Where, OrderBy;
+  QString GetLastWhere() const override { return Where; }
+  QString LastOrderBy() const override { return OrderBy; }
+  QObject* QueryObject() override { return this; }
+};
+
+TEST_F(BaseForm, TheQueryCommandAndTheQueryFormsCondition) {
   TfrmBaseProbe* form = OpenForm();
   Key(Qt::Key_F6);
   EXPECT_EQ(form->Queries, 1);
   // Without a query form ApplyQuery says so instead of crashing.
   EXPECT_THROW(form->ApplyQuery(), EInvalidOperation);
+
+  auto* query = new TQueryStub;
+  QPointer<QObject> alive(query);
+  query->Where = QStringLiteral("TJ009 = '1'");
+  form->QueryForm = query;
+  form->OwnsQueryForm = true;
+  form->ApplyQuery();
+  EXPECT_EQ(form->LastCondition, query->Where);
+  EXPECT_EQ(form->Main()->RecordCount(), Scalar(QStringLiteral("SELECT COUNT(*) FROM MOCTJ WHERE TJ009 = '1'")).toInt());
+  form->Close();
+  EXPECT_TRUE(alive.isNull()) << "the form frees the query form it owns when it closes";
+  EXPECT_EQ(form->QueryForm, nullptr);
 }
 
 
