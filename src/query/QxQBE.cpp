@@ -43,7 +43,7 @@ const QString kMessageLines = QStringLiteral(
     "希望您能够先输入您要找的信息!\n方案保存失败!\n方案名称\n创建时间\n方案载入失败!\n"
     "确实要删除此方案吗？\n输入的日期信息错误, 请重新输入!\n输入的年月信息错误, 请重新输入!\n"
     "方案名不可空白!\n方案名长度不可大于20!\n此方案名称已经存在！\n更改方案名失败!\n"
-    "无法识别的操作符:\n存在于的清单中只能是数字:");
+    "无法识别的操作符:\n数值字段只能输入数字:");
 
 const QString kAttachExpressions = QStringLiteral(
     "ZKMMA.MA002 UserName, ADM.MB002 ProgName, ZKM.MB002 CompanyName, DMS.Status, DMS.DocName, "

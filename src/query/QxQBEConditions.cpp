@@ -204,9 +204,16 @@ TQBECondition RenderGridRow(const TQBEGridRow& row, const TQBERenderContext& c) 
     return out;
   }
   if (numeric) {
-    // A number is written in its own form, so nothing else typed survives.
-    value = ShortestNumber(value);
-    if (value.isEmpty()) return out;
+    // A number is written in its own form, so nothing else typed survives;
+    // what is no number is refused rather than dropped, which would quietly
+    // widen the query the user asked for.
+    const QString number = ShortestNumber(value);
+    if (number.isEmpty()) {
+      out.Refusal = qrNotANumber;
+      out.Offending = value.trimmed();
+      return out;
+    }
+    value = number;
   }
   QString op = code;
   if (IsPattern(code)) {

@@ -131,7 +131,7 @@ TEST_F(QBEConditions, StampsGiveNothingWhenTheServerKindSaysSo) {
 }
 
 // Whatever is typed into a cell, it never widens the query.
-TEST_F(QBEConditions, TypedSqlIsQuotedDroppedOrRefused) {
+TEST_F(QBEConditions, TypedSqlIsQuotedOrRefused) {
   const QString evil = QStringLiteral("1) OR (1=1");
   struct TCase {
     const char* Name;
@@ -144,8 +144,10 @@ TEST_F(QBEConditions, TypedSqlIsQuotedDroppedOrRefused) {
        QStringLiteral("T.F = '1) OR (1=1'"), qrNone},
       {"pattern value", {QStringLiteral("说明"), QStringLiteral("包含"), evil, QStringLiteral("AND")},
        QStringLiteral("T.F like '%1) OR (1=1%'"), qrNone},
-      {"number value", {QStringLiteral("数量"), QStringLiteral("等于"), evil, QStringLiteral("AND")}, QString(), qrNone},
-      {"number pattern", {QStringLiteral("数量"), QStringLiteral("包含"), evil, QStringLiteral("AND")}, QString(), qrNone},
+      {"number value", {QStringLiteral("数量"), QStringLiteral("等于"), evil, QStringLiteral("AND")}, QString(),
+       qrNotANumber},
+      {"number pattern", {QStringLiteral("数量"), QStringLiteral("包含"), evil, QStringLiteral("AND")}, QString(),
+       qrNotANumber},
       {"field cell", {evil, QStringLiteral("等于"), QStringLiteral("1"), QStringLiteral("AND")}, QString(), qrNone},
       {"operator cell", {QStringLiteral("数量"), evil, QStringLiteral("1"), QStringLiteral("AND")}, QString(),
        qrUnknownOperator},

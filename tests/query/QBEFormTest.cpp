@@ -203,9 +203,6 @@ TEST_F(QBEFormTest, GridConditionsFindTheRowsADirectCountFinds) {
        QStringLiteral("substr(CREATE_DATE,1,8) = '%1'").arg(stampDate)},
       {"typed SQL in a text", {{Caption("TJ001"), QStringLiteral("等于"), QStringLiteral("1') OR ('1'='1"), QStringLiteral("AND")}},
        QStringLiteral("TJ001 = '1'') OR (''1''=''1'")},
-      {"typed SQL in a number", {{Caption("TJ006"), QStringLiteral("等于"), QStringLiteral("1) OR (1=1"), QStringLiteral("AND")},
-                                 {Caption("TJ001"), QStringLiteral("等于"), s1, QStringLiteral("AND")}},
-       QStringLiteral("TJ001 = '%1'").arg(s1)},
       {"typed SQL as connector", {{Caption("TJ001"), QStringLiteral("等于"), s1, QStringLiteral("1) OR (1=1")},
                                   {Caption("TJ006"), QStringLiteral("大于"), n1, QStringLiteral("AND")}},
        QStringLiteral("TJ001 = '%1' AND TJ006 > %2").arg(s1, n1)},
@@ -231,6 +228,14 @@ TEST_F(QBEFormTest, RefusedCellsAreReportedAndNothingIsBuilt) {
   EXPECT_FALSE(form->DoCondition());
   EXPECT_TRUE(dialogs.Last().Message.Text.contains(QStringLiteral("2) OR (1=1"))) << dialogs.Last().Message.Text.toStdString();
   EXPECT_EQ(form->LastWhere, QStringLiteral("unchanged"));
+  // Typed SQL in a number cell is no number: refused, not dropped.
+  SetRows({{Caption("TJ006"), QStringLiteral("等于"), QStringLiteral("1) OR (1=1"), QStringLiteral("AND")},
+           {Caption("TJ001"), QStringLiteral("等于"), QStringLiteral("S"), QStringLiteral("AND")}});
+  dialogs.Expect(kMessageKind, mrOk);
+  EXPECT_FALSE(form->DoCondition());
+  EXPECT_TRUE(dialogs.Last().Message.Text.contains(QStringLiteral("1) OR (1=1"))) << dialogs.Last().Message.Text.toStdString();
+  EXPECT_EQ(form->LastWhere, QStringLiteral("unchanged"));
+  EXPECT_EQ(form->sg1->currentColumn(), 2);
   SetRows({{Caption("TJ006"), QStringLiteral("= 1 OR 1 ="), QStringLiteral("1"), QStringLiteral("AND")}});
   dialogs.Expect(kMessageKind, mrOk);
   EXPECT_FALSE(form->DoCondition());
