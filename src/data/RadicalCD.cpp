@@ -4,7 +4,6 @@
 #include "data/RadicalCD.h"
 
 #include <QDate>
-#include <QRegularExpression>
 
 #include "data/Brokers.h"
 #include "data/KnlRadical.h"
@@ -140,8 +139,7 @@ bool TdmRadical::ConnectServer() {
   // that exception is what the form shows the user.
   // The server ends its lines with CR LF; a CR left on a value would travel
   // on into the audit stamps and the checks' marks.
-  static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
-  Brokers->ServerValues.SetLines(VarToStr(DispCall(AppServer, QStringLiteral("SvrData"))).split(kLineBreak));
+  Brokers->ServerValues.SetLines(SplitLines(VarToStr(DispCall(AppServer, QStringLiteral("SvrData")))));
   ConnectLookupServer();
   OpenMainData();
   OpenNestedDataSets();

@@ -2,12 +2,12 @@
 #include "language/LangPropertyPath.h"
 
 #include "language/LangComponents.h"
+#include "support/LibStrs.h"
 
 #include <QFont>
 #include <QHash>
 #include <QMetaEnum>
 #include <QMetaProperty>
-#include <QRegularExpression>
 #include <QWidget>
 #include <algorithm>
 #include <iterator>
@@ -15,9 +15,6 @@
 namespace vantor {
 
 namespace {
-
-const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
-
 
 QMetaProperty FindProperty(const QObject* object, const QString& name) {
   const QMetaObject* meta = object->metaObject();
@@ -110,7 +107,7 @@ bool WriteProperty(QObject* object, const QMetaProperty& property, const QString
     }
     case QMetaType::QStringList:
       // Lines as a string list's text gives them, whatever ends them.
-      return property.write(object, value.isEmpty() ? QStringList() : value.split(kLineBreak));
+      return property.write(object, value.isEmpty() ? QStringList() : SplitLines(value));
     case QMetaType::QString: return property.write(object, value);
     case QMetaType::QByteArray: return property.write(object, value.toUtf8());
     default: {

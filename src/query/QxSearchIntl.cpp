@@ -1,6 +1,22 @@
 #include "query/QxSearchIntl.h"
 
+#include <QMetaProperty>
+
 namespace vantor {
+
+namespace {
+
+// The text holders publish every text as a property of their own class, so
+// one copy over those properties serves both and any text added later.
+void CopyTexts(const QObject& from, QObject& to) {
+  const QMetaObject* meta = from.metaObject();
+  for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+    const QMetaProperty property = meta->property(i);
+    property.write(&to, property.read(&from));
+  }
+}
+
+}  // namespace
 
 TQxUserMessages::TQxUserMessages(QObject* owner)
     : QObject(owner),
@@ -11,9 +27,8 @@ TQxUserMessages::TQxUserMessages(QObject* owner)
 }
 
 void TQxUserMessages::Assign(const TQxUserMessages& source) {
-  NoActiveDataSet = source.NoActiveDataSet;
-  SearchedTextBlank = source.SearchedTextBlank;
-  SearchedTextNotFound = source.SearchedTextNotFound;
+  CopyTexts(source, *this);
+  NoActiveDataSet = source.NoActiveDataSet;  // not published
 }
 
 TQxUserDialogInfo::TQxUserDialogInfo(QObject* owner)
@@ -34,21 +49,7 @@ TQxUserDialogInfo::TQxUserDialogInfo(QObject* owner)
   setObjectName(QStringLiteral("UserDialogInfo"));
 }
 
-void TQxUserDialogInfo::Assign(const TQxUserDialogInfo& source) {
-  BtnClose = source.BtnClose;
-  BtnNext = source.BtnNext;
-  ChkCaseSentitive = source.ChkCaseSentitive;
-  ChkWholeWords = source.ChkWholeWords;
-  GrpDirection = source.GrpDirection;
-  GrpFields = source.GrpFields;
-  GrpOptions = source.GrpOptions;
-  GrpOrigin = source.GrpOrigin;
-  LblSearchText = source.LblSearchText;
-  RbBackward = source.RbBackward;
-  RbForward = source.RbForward;
-  RbFromCursor = source.RbFromCursor;
-  RbFromBeginning = source.RbFromBeginning;
-}
+void TQxUserDialogInfo::Assign(const TQxUserDialogInfo& source) { CopyTexts(source, *this); }
 
 TQxUserIntl::TQxUserIntl(QObject* owner)
     : QObject(owner),

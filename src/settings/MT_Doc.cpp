@@ -12,10 +12,10 @@
 #include "platform/os/Exceptions.h"
 #include "platform/ui/VclProperties.h"
 #include "support/LibRTTI.h"
+#include "support/LibStrs.h"
 #include "support/LibVCLs.h"
 
 #include <QMetaProperty>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTabWidget>
 #include <QWidget>
@@ -113,7 +113,7 @@ QWidget* OwnerForm(QObject* object) {
 QStringList ComboItemLines(const QString& value) {
   QString text = value;
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\t"));
-  QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+  QStringList lines = SplitLines(text);
   if (!lines.isEmpty() && lines.last().isEmpty())
     lines.removeLast();
   return lines;

@@ -9,9 +9,15 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace vantor {
+
+QStringList SplitLines(const QString& text) {
+  static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
+  return text.split(kLineBreak);
+}
 
 namespace {
 

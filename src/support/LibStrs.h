@@ -23,6 +23,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -35,6 +36,9 @@ namespace vantor {
 
 // Pads in front (PadLeft) or behind (PadRight) up to width characters; a
 // longer text comes back unchanged.
+// The lines of a text, whatever ends them: CR LF, a lone CR or LF.
+QStringList SplitLines(const QString& text);
+
 QString PadLeft(const QString& text, int width, QChar pad = QLatin1Char(' '));
 QString PadRight(const QString& text, int width, QChar pad = QLatin1Char(' '));
 // The same with width and character code given as a pair: PadLeft(s, {2, 48}).
