@@ -219,36 +219,6 @@ bool SetPropertyByPath(QObject* object, const QString& path, const QString& valu
   }
 }
 
-std::optional<int> IdentToColor(const QString& ident) {
-  static const QHash<QString, int> colors = [] {
-    QHash<QString, int> map{
-        {QStringLiteral("clblack"), 0x000000},     {QStringLiteral("clmaroon"), 0x000080},
-        {QStringLiteral("clgreen"), 0x008000},     {QStringLiteral("clolive"), 0x008080},
-        {QStringLiteral("clnavy"), 0x800000},      {QStringLiteral("clpurple"), 0x800080},
-        {QStringLiteral("clteal"), 0x808000},      {QStringLiteral("clgray"), 0x808080},
-        {QStringLiteral("clsilver"), 0xC0C0C0},    {QStringLiteral("clred"), 0x0000FF},
-        {QStringLiteral("cllime"), 0x00FF00},      {QStringLiteral("clyellow"), 0x00FFFF},
-        {QStringLiteral("clblue"), 0xFF0000},      {QStringLiteral("clfuchsia"), 0xFF00FF},
-        {QStringLiteral("claqua"), 0xFFFF00},      {QStringLiteral("clltgray"), 0xC0C0C0},
-        {QStringLiteral("cldkgray"), 0x808080},    {QStringLiteral("clwhite"), 0xFFFFFF},
-        {QStringLiteral("clmoneygreen"), 0xC0DCC0}, {QStringLiteral("clskyblue"), 0xF0CAA6},
-        {QStringLiteral("clcream"), 0xF0FBFF},     {QStringLiteral("clmedgray"), 0xA4A0A0},
-        {QStringLiteral("clnone"), 0x1FFFFFFF},    {QStringLiteral("cldefault"), 0x20000000}};
-    // System colours: the system's colour index with the high bit set.
-    const char* system[] = {"clScrollBar", "clBackground", "clActiveCaption", "clInactiveCaption", "clMenu",
-                            "clWindow", "clWindowFrame", "clMenuText", "clWindowText", "clCaptionText",
-                            "clActiveBorder", "clInactiveBorder", "clAppWorkSpace", "clHighlight",
-                            "clHighlightText", "clBtnFace", "clBtnShadow", "clGrayText", "clBtnText",
-                            "clInactiveCaptionText", "clBtnHighlight", "cl3DDkShadow", "cl3DLight",
-                            "clInfoText", "clInfoBk"};
-    for (int i = 0; i < int(std::size(system)); ++i)
-      map.insert(QString::fromLatin1(system[i]).toLower(), int(0x80000000u | unsigned(i)));
-    return map;
-  }();
-  const auto it = colors.constFind(ident.trimmed().toLower());
-  return it == colors.constEnd() ? std::nullopt : std::optional<int>(it.value());
-}
-
 std::optional<int> IdentToCursor(const QString& ident) {
   static const QHash<QString, int> cursors{
       {QStringLiteral("crdefault"), 0},     {QStringLiteral("crnone"), -1},      {QStringLiteral("crarrow"), -2},

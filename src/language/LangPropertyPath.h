@@ -15,6 +15,8 @@
 // publishes no writable property of that name.
 #pragma once
 
+#include "platform/ui/Colors.h"
+
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -25,8 +27,8 @@ namespace vantor {
 // not fit the property.
 bool SetPropertyByPath(QObject* object, const QString& path, const QString& value);
 
-// The component library's colour and cursor identifiers.
-std::optional<int> IdentToColor(const QString& ident);
+// The component library's cursor identifiers (its colour identifiers are
+// IdentToColor of the colour helper).
 std::optional<int> IdentToCursor(const QString& ident);
 
 }  // namespace vantor

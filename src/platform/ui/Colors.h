@@ -8,7 +8,9 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace vantor {
 
@@ -74,6 +76,9 @@ QColor ColorToQColor(TColor color, const QPalette& palette);
 TColor QColorToColor(const QColor& color);
 // A system colour resolved to its plain BGR value; plain colours unchanged.
 TColor ColorToRGB(TColor color, const QPalette& palette);
+// The colour a component library identifier names ("clNavy", "clBtnFace"),
+// without regard to case; none for an unknown name.
+std::optional<TColor> IdentToColor(const QString& ident);
 // The same colour built from its red, green and blue parts.
 constexpr TColor RGBToColor(int r, int g, int b) { return TColor((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16)); }
 
