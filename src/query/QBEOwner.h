@@ -16,9 +16,9 @@ public:
   virtual TBrokers* QBEBrokers() const = 0;
   // The server's answer to "SQLTYPE"; non-zero: no row limit and no
   // date-substring conditions.
-  virtual int SqlType() const = 0;
-  virtual int DateKind() const = 0;
-  virtual QString DateSeparatorText() const = 0;
+  virtual int QBESqlType() const = 0;
+  virtual int QBEDateKind() const = 0;
+  virtual QString QBEDateSeparator() const = 0;
   // The "display<TAB>stored" lines of the combo its browse grid embeds for
   // the field; empty when there is none.
   virtual QStringList GridComboItems(const QString& fieldName) const = 0;

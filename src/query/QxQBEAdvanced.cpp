@@ -293,7 +293,7 @@ void TQBEForm::BbAssignClick() {
   in.Value = value;
   in.TableName = TableName;
   in.FieldExpressions = FieldExpressions;
-  in.SqlType = QBEOwner() && QBEOwner()->SqlType() != 0;
+  in.SqlType = QBEOwner() && QBEOwner()->QBESqlType() != 0;
   bool refused = false;
   const QString condition = BuildAdvancedCondition(in, &refused);
   if (refused) {

@@ -261,9 +261,9 @@ TQBERenderContext TQBEForm::RenderContext() const {
   c.DateMask = DateMask();
   c.YMMask = YMMask();
   if (IQBEOwner* owner = QBEOwner()) {
-    c.DateKind = owner->DateKind();
-    c.DateSeparator = owner->DateSeparatorText();
-    c.SqlType = owner->SqlType() != 0;
+    c.DateKind = owner->QBEDateKind();
+    c.DateSeparator = owner->QBEDateSeparator();
+    c.SqlType = owner->QBESqlType() != 0;
   } else if (TdmRadical* dm = DataModule()) {
     c.DateKind = int(dm->DateFormatKind);
     c.DateSeparator = dm->DateSeparator;

@@ -65,9 +65,9 @@ public:
   QStringList Combo;  // the browse grid's combo for TJ009
 
   TBrokers* QBEBrokers() const override { return Brokers; }
-  int SqlType() const override { return Kind; }
-  int DateKind() const override { return 1; }
-  QString DateSeparatorText() const override { return QStringLiteral("/"); }
+  int QBESqlType() const override { return Kind; }
+  int QBEDateKind() const override { return 1; }
+  QString QBEDateSeparator() const override { return QStringLiteral("/"); }
   QStringList GridComboItems(const QString& field) const override {
     return field == QLatin1String("TJ009") ? Combo : QStringList();
   }

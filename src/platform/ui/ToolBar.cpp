@@ -62,12 +62,18 @@ TToolBar::TToolBar(QWidget* parent, const QString& name) : QWidget(parent), layo
 }
 
 TToolButton* TToolBar::AddButton(const QString& name, const QString& hint, int imageIndex, int style) {
+  return InsertButton(ButtonCount(), name, hint, imageIndex, style);
+}
+
+TToolButton* TToolBar::InsertButton(int index, const QString& name, const QString& hint, int imageIndex, int style) {
+  const int at = index < 0 || index > ButtonCount() ? ButtonCount() : index;
   auto* button = new TToolButton(this, name, style);
   button->SetHint(hint);
   button->SetImageIndex(imageIndex);
   SizeButton(button);
-  layout_->insertWidget(layout_->count() - 1, button);
-  buttons_.append(button);
+  // The buttons come first in the layout, the closing stretch last.
+  layout_->insertWidget(at, button);
+  buttons_.insert(at, button);
   return button;
 }
 

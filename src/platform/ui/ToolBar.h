@@ -87,6 +87,10 @@ public:
 
   // Appends a button of the bar (the bar is its parent and it is laid out last).
   TToolButton* AddButton(const QString& name, const QString& hint, int imageIndex, int style = tbsButton);
+  // Puts a new button at that place among the buttons (at the end when out of range).
+  TToolButton* InsertButton(int index, const QString& name, const QString& hint, int imageIndex,
+                            int style = tbsButton);
+  int IndexOf(const TToolButton* button) const { return int(buttons_.indexOf(const_cast<TToolButton*>(button))); }
   int ButtonCount() const { return int(buttons_.size()); }
   TToolButton* Buttons(int index) const;
 
@@ -104,6 +108,8 @@ public:
   // The image list: icon n is image n.
   void SetImages(const QList<QIcon>& images);
   QIcon Image(int index) const { return index >= 0 && index < images_.size() ? images_.at(index) : QIcon(); }
+  int ImageCount() const { return int(images_.size()); }
+  QList<QIcon> Images() const { return images_; }
   QSize ImageSize() const { return imageSize_; }
   void SetImageSize(const QSize& size) { imageSize_ = size; }
 
