@@ -53,7 +53,7 @@ public:
   QFrame* pnlHead;
   TExtPageControl* pgHead;
   TTabSheet *tbsHead1, *tbsUDF, *tbsBrowse;
-  TFDBGrid* gdHead;
+  TFDBGrid* gdHead = nullptr;  // the event filter runs before the grid exists
   QList<TQxBtnDBEdit*> UdfEdits;     // edUDF01..edUDF12, edUDF51..edUDF62
   QList<TQxDBComboBox*> UdfCombos;   // cboUDF01..cboUDF12
   TMenuItem *miPreview, *miPrint, *miVoucherFormats, *N1, *miOK, *miCancel;

@@ -45,6 +45,7 @@ void TfrmSingle::AfterViews() {
 }
 
 bool TfrmSingle::eventFilter(QObject* watched, QEvent* event) {
+  if (!gdHead) return TfrmBase::eventFilter(watched, event);
   if (watched == gdHead->viewport() && event->type() == QEvent::MouseButtonDblClick) {
     gdHeadDblClick(gdHead);
     return true;
