@@ -5,12 +5,19 @@
 // places them.
 #pragma once
 
+#include "WorkCenterFixture.h"
 #include "controls/ExtPage.h"
 #include "controls/ZkmEdit.h"
+#include "data/Brokers.h"
 #include "data/SingleCD.h"
 #include "forms/SingleCF.h"
 #include "platform/db/wwClientDataSet.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/remote/SocketConnection.h"
+#include "util/ScriptedDialogHost.h"
+
+#include <QApplication>
+#include <QPointer>
 
 namespace vantor::test {
 
@@ -84,6 +91,42 @@ private:
     e->setGeometry(120, top, 200, 22);
     return e;
   }
+};
+
+// The form tests' base: the fixture rows on the demo company, the article
+// form opened for a user of them under a scripted dialog host.
+class SingleForm : public WorkCenterTest {
+protected:
+  void SetUp() override {
+    WorkCenterTest::SetUp();
+    for (const char* sql : vantor::test::kSingleFixture) Scalar(QString::fromUtf8(sql));
+  }
+  void TearDown() override {
+    delete form_.data();
+    WorkCenterTest::TearDown();
+  }
+
+  TfrmArticles* OpenForm(const QString& user = QStringLiteral("ADMIN")) {
+    form_ = CreateForm<TfrmArticles>(nullptr);
+    form_->SetModuleFileName(suite_.FilePath(QStringLiteral("C_PKG/TSTI01C.so")));
+    manager_ = Manager(user);
+    form_->Brokers->WorkCenter = VarFromDispatch(manager_);
+    form_->InitForm(QVariantList{user, QStringLiteral("DEMO"), QStringLiteral("DEMO"), 0, QStringLiteral("x")});
+    EXPECT_TRUE(form_->Main()->Active());
+    form_->Show();
+    QApplication::setActiveWindow(form_);
+    return form_;
+  }
+
+  bool IsEnabled(const char* name) const {
+    QObject* c = form_->FindComponent(QLatin1String(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c && c->property("Enabled").toBool();
+  }
+
+  TScriptedDialogHost dialogs_;
+  QSharedPointer<TWorkCenterManager> manager_;
+  QPointer<TfrmArticles> form_;
 };
 
 }  // namespace vantor::test

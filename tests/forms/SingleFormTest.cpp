@@ -17,44 +17,10 @@
 #include <QPointer>
 
 using namespace vantor;
+using vantor::test::SingleForm;
 using vantor::test::TfrmArticles;
-using vantor::test::WorkCenterTest;
 
 namespace {
-
-class SingleForm : public WorkCenterTest {
-protected:
-  void SetUp() override {
-    WorkCenterTest::SetUp();
-    for (const char* sql : vantor::test::kSingleFixture) Scalar(QString::fromUtf8(sql));
-  }
-  void TearDown() override {
-    delete form_.data();
-    WorkCenterTest::TearDown();
-  }
-
-  TfrmArticles* OpenForm(const QString& user = QStringLiteral("ADMIN")) {
-    form_ = CreateForm<TfrmArticles>(nullptr);
-    form_->SetModuleFileName(suite_.FilePath(QStringLiteral("C_PKG/TSTI01C.so")));
-    manager_ = Manager(user);
-    form_->Brokers->WorkCenter = VarFromDispatch(manager_);
-    form_->InitForm(QVariantList{user, QStringLiteral("DEMO"), QStringLiteral("DEMO"), 0, QStringLiteral("x")});
-    EXPECT_TRUE(form_->Main()->Active());
-    form_->Show();
-    QApplication::setActiveWindow(form_);
-    return form_;
-  }
-
-  bool IsEnabled(const char* name) const {
-    QObject* c = form_->FindComponent(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c && c->property("Enabled").toBool();
-  }
-
-  TScriptedDialogHost dialogs_;
-  QSharedPointer<TWorkCenterManager> manager_;
-  QPointer<TfrmArticles> form_;
-};
 
 // --- availability of the commands -------------------------------------------------
 
