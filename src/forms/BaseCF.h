@@ -159,7 +159,7 @@ public:
   void LoadGridSettings(QObject* grid);
   bool GetUserSetting(const QString& section, const QString& key, bool defaultValue);
   QString GetFormGuid();
-  bool UpdateUdf(const QString& name, const QString& name2, const QVariant& value, const QString& text);
+  bool UpdateUdf(const QString& name, const QString& name2, const QVariant& value, const QVariant& values);
   bool CommitUdf();
   void FillFromCharacterWindow(QWidget* control, const QString& fieldList, bool allowReadOnly);
   // The data module as the base module, null when the form has none.

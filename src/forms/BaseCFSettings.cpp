@@ -167,8 +167,8 @@ QString TfrmBase::GetFormGuid() {
   return FormGuid;
 }
 
-bool TfrmBase::UpdateUdf(const QString& name, const QString& name2, const QVariant& value, const QString& text) {
-  return Brokers->GetCounter(QStringLiteral("UpdateUDFFields"), QVariantList{GetFormGuid(), name, name2, value, text})
+bool TfrmBase::UpdateUdf(const QString& name, const QString& name2, const QVariant& value, const QVariant& values) {
+  return Brokers->GetCounter(QStringLiteral("UpdateUDFFields"), QVariantList{GetFormGuid(), name, name2, value, values})
       .toBool();
 }
 
