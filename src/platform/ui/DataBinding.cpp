@@ -114,9 +114,12 @@ TField* TDataBinder::FieldOf(const TDataAwareWidget* widget) const {
 
 namespace {
 
-// What a text field keeps of an assigned text; 0 for any other field.
+// What a text field keeps of an assigned text; 0 for any other field. A
+// field whose text passes through its own handlers or an edit mask shows
+// and takes a text of another length than it stores (a date "2026/12/13"
+// stored as "20261213"): its handlers judge the text, no cap cuts it.
 int TextLimit(const TField* f) {
-  if (!f) return 0;
+  if (!f || f->OnGetText.Assigned() || f->OnSetText.Assigned() || !f->EditMask().isEmpty()) return 0;
   switch (f->DataType()) {
     case ftString: case ftFixedChar: case ftWideString: return qMax(f->Size(), 0);
     default: return 0;

@@ -124,6 +124,26 @@ TEST_F(BindingLineEditTest, TheMaximumLengthFollowsTheBoundField) {
   EXPECT_EQ(fresh.maxLength(), kUnlimited);
 }
 
+// A field that shows its stored text another way (a date "20261213" as
+// "2026/12/13") keeps no cap: the shown text is whole and its own handler
+// judges what is typed.
+TEST_F(BindingLineEditTest, ATextShownThroughTheFieldsHandlersIsNotCut) {
+  F("CODE")->SetSize(8);
+  cds->Edit();
+  F("CODE")->SetAsString(QStringLiteral("20261213"));
+  cds->Post();
+  F("CODE")->OnGetText.Set(QStringLiteral("DateGetText"), [](TField* f, QString& text, bool) {
+    const QString s = f->AsString();
+    text = s.left(4) + QLatin1Char('/') + s.mid(4, 2) + QLatin1Char('/') + s.mid(6);
+  });
+  binder->Refresh();
+  EXPECT_EQ(code.text(), QStringLiteral("2026/12/13"));
+  EXPECT_EQ(code.maxLength(), kUnlimited);
+  F("CODE")->OnGetText.Clear();
+  binder->Refresh();
+  EXPECT_EQ(code.maxLength(), 8) << "without the handler the stored size caps again";
+}
+
 // A text longer than a field's Size would be cut when assigned: the edit
 // refuses the keys beyond it, so what the user sees is what is stored.
 TEST_F(BindingLineEditTest, TypingStopsAtTheFieldsSize) {
