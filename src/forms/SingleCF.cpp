@@ -234,6 +234,8 @@ void TfrmSingle::FormCreate(QObject* sender) {
   CalcButton = ToolBar1->InsertButton(after + 1, QStringLiteral("CalcButton"), QString(), n);
   CalcButton->OnClick.Set(QStringLiteral("btnCalcClick"), [this](QObject* s) { btnCalcClick(s); });
   ArrangeToolButtons(ToolBar1);
+  // The program made its data module first; the browse grid shows its rows.
+  if (TdmBase* dm = BaseModule()) gdHead->SetDataSource(dm->dsMain);
   TfrmBase::FormCreate(sender);
 }
 
