@@ -22,7 +22,7 @@ namespace vantor {
 namespace {
 
 // Where the controls of the first page sit: two columns of labelled fields.
-constexpr int kLeft = 110, kRight = 470, kTop = 12, kRow = 30, kWide = 150;
+constexpr int kLeft = 130, kRight = 490, kTop = 12, kRow = 30, kWide = 150;
 
 void Place(QWidget* control, int left, int row, int width, int tabOrder, const char* name) {
   control->setObjectName(QLatin1String(name));
@@ -189,6 +189,8 @@ void TfrmRtni01::AfterInit() {
     dm->FillingSourceLine = false;
   }
   ApplyPackageLayout();
+  // The caption list is in the interface language only now.
+  ShowSourceKind();
 }
 
 // Package quantities are kept only when the company counts packages (SYS024
@@ -212,11 +214,25 @@ void TfrmRtni01::SourceKindChanged(bool receipt) {
   edTJ107C->SetCaption(caption(3));
 }
 
+void TfrmRtni01::AfterScrollRights(TDataSet* dataSet) {
+  TfrmSingle::AfterScrollRights(dataSet);
+  TdmRtni01* dm = ReturnModule();
+  if (dm && dataSet == dm->cdsMain) ShowSourceKind();
+}
+
+void TfrmRtni01::ShowSourceKind() {
+  TdmRtni01* dm = ReturnModule();
+  if (!dm || !dm->cdsMain->Active() || dm->cdsMain->IsEmpty()) return;
+  SourceKindChanged(dm->IsReceiptSource());
+}
+
 void TfrmRtni01::PackageEntryChanged(bool readOnly) {
   edTJ008->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
   edTJ008->setProperty("TabStop", !readOnly);
-  QPalette p = edTJ008->palette();
-  p.setColor(QPalette::Base, ColorToQColor(readOnly ? clBtnFace : clWindow));
+  // Writable, it takes the window's own colours back, so that it greys out
+  // with its page like every other field.
+  QPalette p = tbsHead1->palette();
+  if (readOnly) p.setColor(QPalette::Base, ColorToQColor(clBtnFace));
   edTJ008->setPalette(p);
 }
 

@@ -66,6 +66,9 @@ public:
   bool DoPrint() override;
   bool DoSave() override;
   bool CheckRequired(TDataSet* dataSet) override;
+  // The source-kind captions follow the record shown, not only a change of
+  // its kind: an arrival return browsed after a receipt names its arrival.
+  void AfterScrollRights(TDataSet* dataSet) override;
 
   // --- IRtni01Owner ---
   bool UnitConvertOn() const override { return UnitConvertOnValue; }
@@ -82,6 +85,8 @@ public:
 private:
   void CreateControls();
   void ApplyPackageLayout();
+  // The captions of the record's source kind.
+  void ShowSourceKind();
   // " TI001 = '…' AND TI002 = '…' AND TI003 = '…'": the source line.
   QString SourceLineCondition() const;
   void SettleSourceLine(const QString& rule);
