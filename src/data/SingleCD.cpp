@@ -173,7 +173,10 @@ void TdmSingle::SaveKeptValues() {
     if (!f) continue;
     QString value;
     try {
-      if (!f->IsNull()) value = f->Text() + kNoValue;
+      // The stored value, not the text a display handler makes of it: the
+      // value goes back through SetFieldText, which stores a text as it is,
+      // so a date kept as "2025/01/16" would no longer be a date.
+      if (!f->IsNull()) value = f->AsString() + kNoValue;
     } catch (const std::exception&) {
       value.clear();
     }
