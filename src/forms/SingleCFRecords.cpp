@@ -28,9 +28,11 @@ namespace {
 
 bool InEditing(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
 
+// A compound control (an edit with its button) takes the focus through the
+// part it names as its focus proxy.
 void FocusIfPossible(QWidget* control) {
-  if (control && control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus)
-    control->setFocus();
+  QWidget* target = control && control->focusProxy() ? control->focusProxy() : control;
+  if (target && target->isVisible() && target->isEnabled() && target->focusPolicy() != Qt::NoFocus) target->setFocus();
 }
 
 // The hourglass while the server works, restored however the work ends.
