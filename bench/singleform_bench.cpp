@@ -363,7 +363,7 @@ int main(int argc, char** argv) {
 
   std::vector<double> inMs, tcpMs, baseMs, autoMs;
   std::map<QString, int> tally;
-  quint64 trips = 0;
+  quint64 trips = 0, localTrips = 0;
   int dataCalls = 0, brokerCalls = 0;
   double rawTripUs = 0;
   try {
@@ -412,6 +412,7 @@ int main(int argc, char** argv) {
       const TRound in = local(QStringLiteral("L") + tag, records, r == 0 ? &tally : nullptr);
       inMs.push_back(in.Ms);
       dataCalls = in.DataCalls;
+      localTrips += in.Trips;
       brokerCalls = in.BrokerCalls;
       const TRound over = tcp(QStringLiteral("T") + tag, records);
       tcpMs.push_back(over.Ms);
@@ -468,8 +469,9 @@ int main(int argc, char** argv) {
               "in process, form vs INSERTs", in / base, perSecond(in), in / records);
   std::printf("  %-40s %8.2fx  %.1f adds/s, %.2f ms per record (time against the baseline)\n",
               "over nexsrvd, form vs INSERTs", over / base, perSecond(over), over / records);
-  std::printf("  calls per saved record in process        %.2f on the data object, %.2f through the broker\n",
-              double(dataCalls) / records, double(brokerCalls) / records);
+  std::printf("  calls per saved record in process        %.2f on the data object, %.2f through the broker"
+              " (%llu round trips)\n",
+              double(dataCalls) / records, double(brokerCalls) / records, static_cast<unsigned long long>(localTrips));
   for (const auto& [name, count] : tally)
     std::printf("      %-44s %.2f\n", qPrintable(name), double(count) / records);
   std::printf("  round trips per saved record over TCP    %.2f  (a bare round trip %.0f us: %.2f ms of the %.2f ms)\n",
