@@ -120,9 +120,10 @@ void TdmSingle::InitNewRecord() {
   ApplyPresetValues();
   if (OwnerForm()) OwnerForm()->ApplyUserDefaults();
   if (!Brokers) return;
-  const std::unique_ptr<TUDFFields> defaults =
-      LoadUdfDefinitions(Brokers, OwnerForm(), Brokers->ProgramID, kUdfPage, QStringLiteral("N"));
-  FillUdfDefaults(cdsMain, defaults.get());
+  // The definitions stay as they are while the program runs: read once.
+  if (!udfDefaults_)
+    udfDefaults_ = LoadUdfDefinitions(Brokers, OwnerForm(), Brokers->ProgramID, kUdfPage, QStringLiteral("N"));
+  FillUdfDefaults(cdsMain, udfDefaults_.get());
 }
 
 void TdmSingle::ApplyPresetValues() {

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 #include "data/BaseCD.h"
 #include "data/NameValues.h"
@@ -103,6 +104,8 @@ protected:
 
 private:
   void CreateMultiSelectedField();
+  // The defaults' definitions (those without related fields), read once.
+  std::unique_ptr<TUDFFields> udfDefaults_;
   // The grid sees a changed row count: one row forward and back with the
   // data source's events quiet.
   void NudgeGrid();

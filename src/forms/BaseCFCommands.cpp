@@ -39,10 +39,17 @@ bool TfrmBase::DoAdd(bool) {
   TdmBase* dm = BaseModule();
   if (!dm) return false;
   dm->RefreshServerDate();
-  if (!OpenWithCondition(dm->cdsMain, QStringLiteral("1=2"), dm->KeyFields)) return false;
+  // After a save the dataset holds only the records just added under
+  // "1=2": emptying it gives what the server would answer, without asking.
+  TClientDataSet* main = dm->cdsMain;
+  if (LastCondition == QLatin1String("1=2") && main->Active() && main->State() == dsBrowse &&
+      main->ChangeCount() == 0)
+    main->EmptyDataSet();
+  else if (!OpenWithCondition(main, QStringLiteral("1=2"), dm->KeyFields))
+    return false;
   SetEditState(esAdd);
   try {
-    dm->cdsMain->Append();
+    main->Append();
   } catch (...) {
     // A new record a rule refused to start: nothing to add, nothing to cancel.
     SetEditState(esBrowse);

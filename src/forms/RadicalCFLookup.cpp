@@ -16,6 +16,7 @@
 #include "support/LibVCLs.h"
 
 #include <QAbstractButton>
+#include <QLayout>
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
@@ -217,6 +218,13 @@ void TfrmRadical::RebindDataSource(QObject* component) {
 
 void TfrmRadical::ArrangeToolButtons(QWidget* toolbar) {
   if (!toolbar) return;
+  // A bar that lays its buttons out itself keeps their order and closes the
+  // gaps of hidden ones; moving them by hand would undo its order.
+  if (QLayout* layout = toolbar->layout()) {
+    layout->invalidate();
+    layout->activate();
+    return;
+  }
   int left = 0;
   for (QObject* child : toolbar->children()) {
     auto* button = qobject_cast<QAbstractButton*>(child);

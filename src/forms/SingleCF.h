@@ -195,6 +195,9 @@ private:
   bool InPageEnd(QWidget* control) const;
 
   QPointer<TQBEForm> qbe_;
+  // The controls of the key fields, found once: every state change sets them.
+  QList<QPointer<QObject>> keyControls_;
+  bool keyControlsFound_ = false;
   int changingFrom_ = -1;
   bool changingPage_ = false;
 };

@@ -56,7 +56,15 @@ void TfrmSingle::ShowState(int code) {
       if (qobject_cast<QPushButton*>(button) || qobject_cast<TGSpeedButton*>(button)) button->setEnabled(!browsing);
     }
   }
-  if (TdmSingle* dm = SingleModule()) EnableByDataFields(this, dm->KeyFields, QStringLiteral(","), code != 2);
+  if (TdmSingle* dm = SingleModule()) {
+    if (!keyControlsFound_ && !dm->KeyFields.isEmpty()) {
+      keyControlsFound_ = true;
+      for (QObject* c : ControlsOfDataFields(this, dm->KeyFields, QStringLiteral(","))) keyControls_ << c;
+    }
+    QList<QObject*> controls;
+    for (const QPointer<QObject>& c : keyControls_) controls << c.data();
+    EnableControls(controls, code != 2);
+  }
   EnablePages(!browsing);
   TfrmBase::ShowState(code);
 }

@@ -187,8 +187,9 @@ void ColorByDataFields(QObject* owner, const QString& fieldList, const QString& 
   }
 }
 
-void EnableByDataFields(QObject* owner, const QString& fieldList, const QString& separator, bool enabled) {
+QList<QObject*> ControlsOfDataFields(QObject* owner, const QString& fieldList, const QString& separator) {
   const QHash<QString, QList<QObject*>> bound = BoundControls(owner);
+  QList<QObject*> controls;
   QString rest = fieldList;
   while (!rest.isEmpty()) {
     const QString entry = CutToken(rest, separator).trimmed();
@@ -196,9 +197,18 @@ void EnableByDataFields(QObject* owner, const QString& fieldList, const QString&
     const QString name = entry.section(QLatin1Char(' '), 0, 0).trimmed();
     if (name.isEmpty())
       continue;
-    for (QObject* control : bound.value(name.toCaseFolded()))
-      SetOrdPropByName(control, QStringLiteral("Enabled"), enabled ? 1 : 0);
+    controls << bound.value(name.toCaseFolded());
   }
+  return controls;
+}
+
+void EnableControls(const QList<QObject*>& controls, bool enabled) {
+  for (QObject* control : controls)
+    if (control) SetOrdPropByName(control, QStringLiteral("Enabled"), enabled ? 1 : 0);
+}
+
+void EnableByDataFields(QObject* owner, const QString& fieldList, const QString& separator, bool enabled) {
+  EnableControls(ControlsOfDataFields(owner, fieldList, separator), enabled);
 }
 
 void FitGridColumns(QTableView* grid) {

@@ -44,6 +44,10 @@ void ColorByDataFields(QObject* owner, const QString& fieldList, const QString& 
 // For each entry of the list (only the word before the first blank counts;
 // empty entries are skipped), sets "Enabled" of the bound controls.
 void EnableByDataFields(QObject* owner, const QString& fieldList, const QString& separator, bool enabled);
+// The controls EnableByDataFields reaches, for a caller that sets them often.
+QList<QObject*> ControlsOfDataFields(QObject* owner, const QString& fieldList, const QString& separator);
+// Sets "Enabled" of each control still there.
+void EnableControls(const QList<QObject*>& controls, bool enabled);
 
 // Widens the columns of a grid whose data source ("DataSource" property)
 // has an open dataset with fields so that they fill the grid, or widens the
