@@ -256,6 +256,10 @@ void TfrmSingle::FormDestroy(QObject* sender) {
 void TfrmSingle::FormResize(QObject* sender) {
   TfrmRadical::FormResize(sender);
   if (TStatusPanel* panel = Status->Panels()->Items(1)) panel->SetWidth(qMax(0, width() - 290));
+  // The panel took its width from the window; it must not hold the window
+  // at that width when the user makes it smaller (a maximised window
+  // restored, for one). The next resize fits the panel again.
+  Status->setMinimumWidth(1);
 }
 
 void TfrmSingle::resizeEvent(QResizeEvent* event) {

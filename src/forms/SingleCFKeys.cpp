@@ -167,7 +167,10 @@ void TfrmSingle::RunCalculator() {
   if (field) text = field->Text();
   else if (edit) text = edit->text();
   if (!VarIsDispatch(Brokers->LookupService) || VarToDispatch(Brokers->LookupService).isNull()) {
-    const QString update = QStringLiteral("请更新PickWinC.dll");
+    // The language package may word the request; the program's own text
+    // is converted for a traditional-Chinese interface.
+    const QString update = GetText(QStringLiteral("TfrmSingle"), QStringLiteral("sUpdateLookup"), false,
+                                   QStringLiteral("请更新PickWinC.dll"));
     Brokers->ShowCodedMessage(QStringLiteral("E"), QStringLiteral("000032"), {VarToStr(DBToUI(update))});
     return;
   }
