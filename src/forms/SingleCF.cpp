@@ -424,8 +424,11 @@ void TfrmSingle::AddWithValues(const QVariant& values) {
 
 void TfrmSingle::ModifyWithValues(const QVariant& values) {
   ValueMode = true;
-  if (TdmSingle* dm = SingleModule()) dm->PresetValues = values;
-  DoModify();
+  TdmSingle* dm = SingleModule();
+  if (dm) dm->PresetValues = values;
+  // The module writes preset values into new records only; the host's
+  // values for the record being modified are written here.
+  if (DoModify() && dm) dm->ApplyPresetValues();
 }
 
 // --- tools of later levels --------------------------------------------------------

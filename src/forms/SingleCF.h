@@ -128,6 +128,8 @@ public:
   void ShowState(int code) override;
   void AfterViews() override;
   bool OpenWithCondition(TClientDataSet* dataSet, const QString& condition, const QString& extra) override;
+  // The reason the server gave for a refused row, before the form's own failure message.
+  void ShowErrorBox(const QString& text) override;
 
   // --- operations ---
   TdmSingle* SingleModule() const;

@@ -14,6 +14,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/os/Exceptions.h"
 #include "platform/os/SysUtils.h"
+#include "platform/ui/DialogHost.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/variant/Variants.h"
 #include "query/QxQBE.h"
@@ -114,6 +115,8 @@ bool TfrmSingle::DoCancel(bool confirm) {
   }
   return cancelled;
 }
+
+void TfrmSingle::ShowErrorBox(const QString& text) { MessageDlg(text, mtError, {mbOK}); }
 
 void TfrmSingle::miOKClick(QObject*) { DoSave(); }
 void TfrmSingle::miCancelClick(QObject*) { DoCancel(true); }
