@@ -327,6 +327,41 @@ TEST_F(SingleFormKeys, CalculatorKeysInANumberFieldOpenTheCalculatorAndWriteItsA
   EXPECT_EQ(Db(QStringLiteral("SELECT MA003 FROM TSTMA WHERE MA001 = 'A001'")).toDouble(), 30.0);
 }
 
+TEST_F(SingleFormKeys, TheCalculatorButtonAndMenuItemWorkOnTheFocusedField) {
+  TfrmArticles* form = OpenForm();
+  Key(Qt::Key_F7);
+  ASSERT_EQ(form->EditStateValue, esModify);
+  TField* quantity = form->Main()->FieldByName(QStringLiteral("MA003"));
+  const auto add = [](const char* more, bool replace = false) {
+    return [more, replace](TDialogRecord& r) {
+      auto* calculator = qobject_cast<TCalculator*>(r.Form.data());
+      EXPECT_NE(calculator, nullptr);
+      if (!calculator) return mrCancel;
+      if (replace) calculator->Expression()->clear();
+      calculator->Expression()->end(false);
+      QTest::keyClicks(calculator->Expression(), QLatin1String(more));
+      QTest::keyClick(calculator->Expression(), Qt::Key_Return);
+      return mrOk;
+    };
+  };
+  form->edMA003->setFocus();
+  dialogs_.Expect(QStringLiteral("TCalculator"), add("+5"));
+  ASSERT_TRUE(form->CalcButton->Click());
+  EXPECT_EQ(quantity->AsFloat(), 15.0);
+  dialogs_.Expect(QStringLiteral("TCalculator"), add("/3"));
+  ASSERT_TRUE(form->miCacl->Click());
+  EXPECT_EQ(quantity->AsFloat(), 5.0);
+  // On a text field the answer goes into the field's text as well; the
+  // calculator starts from the remark, which the user types over.
+  form->edMA004->setFocus();
+  Key(Qt::Key_PageDown, Qt::ControlModifier);
+  form->edMA004->setFocus();
+  dialogs_.Expect(QStringLiteral("TCalculator"), add("6*7", true));
+  ASSERT_TRUE(form->CalcButton->Click());
+  EXPECT_EQ(form->Main()->FieldByName(QStringLiteral("MA004"))->AsString(), QStringLiteral("42"));
+  EXPECT_EQ(dialogs_.Records().size(), 3);
+}
+
 TEST_F(SingleFormKeys, WithoutTheLookupServiceTheCalculatorKeyAsksForAnUpdate) {
   TfrmArticles* form = OpenForm();
   Key(Qt::Key_F7);
