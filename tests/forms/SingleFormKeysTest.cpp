@@ -388,11 +388,11 @@ TEST_F(SingleFormKeys, TheUserDefinedFieldIsBoundHiddenFromTheGridAndCaptioned) 
   };
   const TCase cases[] = {
       {"no definition", nullptr, nullptr, QStringLiteral("自定义项1"), QStringLiteral("[F2]常用语查询")},
-      {"the company's definition", "('TSTMA', 'UDF01', '物品规格', 'Article spec', '物品規格')", nullptr,
+      {"the company's definition", "('TSTMA', 'UDF01', '物品规格', 'Article size', '物品規格')", nullptr,
        QStringLiteral("物品规格"), QStringLiteral("[F2]常用语查询")},
       {"a definition of another table", "('MOCTX', 'UDF01', '别的表', 'Other', '別的表')", nullptr,
        QStringLiteral("自定义项1"), QStringLiteral("[F2]常用语查询")},
-      {"a lookup source in the settings", "('TSTMA', 'UDF01', '物品规格', 'Article spec', '物品規格')", "INVMB",
+      {"a lookup source in the settings", "('TSTMA', 'UDF01', '物品规格', 'Article size', '物品規格')", "INVMB",
        QStringLiteral("物品规格"), QStringLiteral("[F2]物品规格查询")},
       {"phrases named in the settings", nullptr, "Custom", QStringLiteral("自定义项1"),
        QStringLiteral("[F2]常用语查询")},
