@@ -606,6 +606,32 @@ TEST_F(SingleFormLanguage, TraditionalChineseComesFromConversionAlone) {
   EXPECT_TRUE(missing.contains(QStringLiteral("請更新PickWinC.dll"))) << missing.toStdString();
 }
 
+TEST_F(SingleFormLanguage, TheUserDefinedLabelFollowsTheInterface) {
+  TScopedEnv codePage("VANTOR_CODEPAGE", QByteArray("936"));
+  Scalar(QStringLiteral("INSERT INTO ADMMD (MD001, MD002, MD003, MD004, MD005) VALUES "
+                        "('TSTMA', 'UDF01', '物品规格', 'Article size', '物品規格')"));
+  struct TCase {
+    const char* Language;
+    const char* CodePage;
+    QString Caption;
+  };
+  const TCase cases[] = {
+      {"CHS", "936", QStringLiteral("物品规格")},
+      {"ENG", "437", QStringLiteral("Article size")},
+      {"CHT", "950", QStringLiteral("物品規格")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Language);
+    UseInterface(c.Language, c.CodePage);
+    delete form_.data();
+    TfrmArticles* form = OpenForm();
+    auto* edit = qobject_cast<TQxBtnDBEdit*>(form->FindComponent(QStringLiteral("edUDF01")));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->Caption(), c.Caption);
+    EXPECT_EQ(form->Main()->FieldByName(QStringLiteral("UDF01"))->DisplayLabel(), c.Caption);
+  }
+}
+
 // --- pictures ------------------------------------------------------------------------------------
 
 // The menu, the tool bar and the pages lie one below the other; with
