@@ -5,6 +5,7 @@
 #include "program/Rtni01CF.h"
 
 #include "controls/ZkmEdit.h"
+#include "cvpkg/QxBtnDBCombo.h"
 #include "data/Brokers.h"
 #include "platform/db/Field.h"
 #include "platform/db/wwClientDataSet.h"
@@ -20,6 +21,14 @@ QString FieldText(const TDataSet* ds, const char* name) {
   return f ? f->AsString() : QString();
 }
 
+// The field a control edits. While the user types in a lookup combo the
+// focus is on the combo's inner edit, which names no field itself: the
+// combo does.
+QString DataFieldOf(const QWidget* control) {
+  if (const auto* combo = qobject_cast<const TQxBtnDBCombo*>(control->parentWidget())) return combo->DataField();
+  return control->property("DataField").toString();
+}
+
 }  // namespace
 
 // --- lookups ----------------------------------------------------------------------
@@ -29,7 +38,7 @@ void TfrmRtni01::F2Lookup(TKeyCode& key, QWidget* control) {
   TdmRtni01* dm = ReturnModule();
   if (key == 0 || !control || !dm) return;
   TClientDataSet* main = dm->cdsMain;
-  const QString name = control->property("DataField").toString().toUpper();
+  const QString name = DataFieldOf(control).toUpper();
   if (name == QLatin1String("TJ001")) {
     FillFromLookup(main->FieldByName(QStringLiteral("TJ001")), QString(), false, false, QVariant(), QStringLiteral("01"),
                    QStringLiteral("PURMA"));
