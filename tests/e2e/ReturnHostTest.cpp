@@ -1,0 +1,148 @@
+// What the host asks of the return program: a new return started with the
+// host's values (run mode 7) whose save closes the window with result 1; a
+// return printed at once (run mode 5) by the report program, here into a
+// PDF that is read back; and a return saved through an application server
+// reached over TCP.
+#include "ReturnWindowFixture.h"
+
+#include "appserver/ServerAuthority.h"
+#include "entry/DLLBaseCtrller.h"
+#include "platform/remote/SocketServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+using namespace vantor;
+using vantor::test::ReturnWindowTest;
+using vantor::test::Str;
+
+namespace {
+
+class ReturnHost : public ReturnWindowTest {
+protected:
+  // Lets the loop run until the condition holds or ten seconds pass.
+  static bool WaitFor(const std::function<bool()>& condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 10000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QThread::msleep(5);
+    }
+    return condition();
+  }
+  static QString PdfText(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+      ADD_FAILURE() << "pdftotext could not read " << pdf.toStdString() << ": "
+                    << p.readAllStandardError().toStdString();
+      return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
+  // Serves the suite's databases on a free loopback port and points the
+  // client ini at it by a name that is not the in-process address.
+  void ServeOverTcp() {
+    daemon_ = std::make_unique<TSocketServer>();
+    daemon_->SetConfig({TServerLimits(), std::make_shared<TServerAuthority>(TServerAuthority::LoadOrCreateKey(
+                                             suite_.FilePath(QStringLiteral("session.key"))))});
+    daemon_->Listen(QHostAddress(QHostAddress::LocalHost), 0);
+    suite_.WriteFile(QStringLiteral("VantorC.ini"),
+                     QStringLiteral("[Client Components]\nLangType=CHS\n[CodePage]\nUICodePage=936\nDBCodePage=936\n"
+                                    "[Server Information]\nComputerName=localhost\nServerPort=%1\n")
+                         .arg(daemon_->Port())
+                         .toUtf8());
+  }
+  void TearDown() override {
+    // The window lets go of its connections before the server goes.
+    ReturnWindowTest::TearDown();
+    daemon_.reset();
+  }
+
+  std::unique_ptr<TSocketServer> daemon_;
+};
+
+}  // namespace
+
+TEST_F(ReturnHost, RunMode7StartsAReturnWithTheHostsValuesAndItsSaveClosesTheWindow) {
+  const int before = Returns();
+  ASSERT_TRUE(Start({QStringLiteral("--run-mode"), QStringLiteral("7"), QStringLiteral("--mode-value"),
+                     QStringLiteral("TJ001=E2E1;TJ007=预设备注")}));
+  ASSERT_TRUE(Editing()) << "the window opens adding";
+  EXPECT_EQ(Shows("edTJ001"), QStringLiteral("E2E1"));
+  EXPECT_EQ(Shows("txtTJ001C"), QStringLiteral("测试供应商")) << "the preset supplier is checked as a typed one";
+  EXPECT_EQ(Shows("edTJ007"), QStringLiteral("预设备注"));
+  Type("edTJ002", QStringLiteral("ZZ01"));
+  Type("edTJ003", QStringLiteral("E2E0001"));
+  Type("edTJ004", QStringLiteral("0001"));
+  Type("edTJ005", QStringLiteral("20250120"));
+  Type("edTJ006", QStringLiteral("30"));
+  Type("edTJ008", QStringLiteral("3"));
+  Key(Qt::Key_F12);
+  EXPECT_TRUE(dialogs_.Records().isEmpty()) << Str(Shown());
+
+  EXPECT_TRUE(WaitFor([&] { return session_->Finished(); })) << "the save closes the window";
+  TDLLBaseController* ctrl = session_->Controller();
+  ASSERT_NE(ctrl, nullptr);
+  EXPECT_TRUE(ctrl->IsFormFreed());
+  EXPECT_EQ(ctrl->FormResultCode, 1);
+  ASSERT_EQ(Returns(), before + 1);
+  EXPECT_EQ(Return("TJ001", "ZZ01", "E2E0001", "0001", "20250120").toString(), QStringLiteral("E2E1"));
+  EXPECT_EQ(Return("TJ007", "ZZ01", "E2E0001", "0001", "20250120").toString(), QStringLiteral("预设备注"));
+  EXPECT_EQ(Return("TJ006", "ZZ01", "E2E0001", "0001", "20250120").toDouble(), 30);
+  EXPECT_EQ(Returned("TI011", "0001"), 30);
+}
+
+// Run mode 5 prints the current return at once: the report program asks
+// for a printer, and the user chooses a PDF file.
+TEST_F(ReturnHost, RunMode5PrintsTheCurrentReturnThroughTheReportProgram) {
+  const QString pdf = suite_.FilePath(QStringLiteral("return.pdf"));
+  dialogs_.Expect(QStringLiteral("RTNR01Print"), [pdf](TDialogRecord& r) -> TModalResult {
+    auto* dialog = qobject_cast<QPrintDialog*>(r.Form.data());
+    if (!dialog) {
+      ADD_FAILURE() << "the report program's print dialog is no print dialog";
+      return mrCancel;
+    }
+    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+    dialog->printer()->setOutputFileName(pdf);
+    return mrOk;
+  });
+  ASSERT_TRUE(Start({QStringLiteral("--run-mode"), QStringLiteral("5"), QStringLiteral("--param"),
+                     QStringLiteral("TJ003 = 'E2E0001'")}));
+  EXPECT_TRUE(WaitFor([&] { return dialogs_.PendingAnswers() == 0; })) << "nothing was printed";
+  ASSERT_TRUE(QFileInfo::exists(pdf));
+  const QString text = PdfText(pdf);
+  for (const QString& part : {QStringLiteral("委外验退单"), QStringLiteral("ZZ01-E2E0001-0002"),
+                              QStringLiteral("测试供应商"), QStringLiteral("E2I1"), QStringLiteral("旧备注")})
+    EXPECT_TRUE(text.contains(part)) << part.toStdString() << " is not on the voucher:\n" << text.toStdString();
+  EXPECT_EQ(dialogs_.Records().size(), 1) << Str(Shown());
+  EXPECT_FALSE(Editing());
+}
+
+// The same save as a user makes it, with the application server behind a
+// socket: the window's data and lookup connections go over TCP.
+TEST_F(ReturnHost, OverTcpAReturnIsSavedAsInProcess) {
+  ServeOverTcp();
+  const int before = Returns();
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(WaitFor([&] { return daemon_->ConnectionCount() >= 3; }))
+      << daemon_->ConnectionCount() << ": the work centre's connection and the window's two";
+
+  AddReceiptReturn("0001", "20250120", "30", "3", QStringLiteral("外观不良"));
+  EXPECT_TRUE(dialogs_.Records().isEmpty()) << Str(Shown());
+  ASSERT_EQ(Returns(), before + 1);
+  EXPECT_EQ(Return("TJ006", "ZZ01", "E2E0001", "0001", "20250120").toDouble(), 30);
+  EXPECT_EQ(Return("CREATOR", "ZZ01", "E2E0001", "0001", "20250120").toString(), QStringLiteral("ADMIN"));
+  EXPECT_EQ(Returned("TI011", "0001"), 30);
+  EXPECT_EQ(Returned("TI012", "0001"), 3);
+  DropEdit();
+}
