@@ -273,6 +273,7 @@ TEST_F(ReturnEntry, AModifyAfterAnotherUsersChangeLosesNeitherChange) {
   const QStringList told = Shown();
   ASSERT_EQ(told.size(), 2) << Str(told);
   EXPECT_EQ(dialogs_.Records().first().Message.DlgType, mtError) << "the server's reason";
+  EXPECT_FALSE(told.first().isEmpty());
   EXPECT_EQ(told.last(), Coded("E", "000008"));
   EXPECT_TRUE(Editing()) << "the record stays open";
   EXPECT_EQ(Shows("edTJ006").toDouble(), 25) << "the user's entry is still there";
@@ -300,6 +301,35 @@ TEST_F(ReturnEntry, AModifyAfterAnotherUsersChangeLosesNeitherChange) {
   EXPECT_EQ(stored("MODIFIER").toString(), QStringLiteral("ADMIN"));
   EXPECT_EQ(stored("FLAG").toInt(), 3);
   EXPECT_EQ(Returned("TI011", "0002"), 25);
+}
+
+// What is open is reckoned at the return date, from the returns dated
+// before it; a return dated before an existing one passes the window's
+// check, and the server, which counts every return of the line, refuses it.
+TEST_F(ReturnEntry, AnEarlierDatedReturnThatWouldOverReturnTheLineIsRefusedByTheServer) {
+  ASSERT_TRUE(Start());
+  const int before = Returns();
+  dialogs_.Expect(kMessageKind, mrOk).Expect(kMessageKind, mrOk);
+  AddReceiptReturn("0002", "20250201", "40", "4", QStringLiteral("外观不良"));
+  const QStringList told = Shown();
+  ASSERT_EQ(told.size(), 2) << Str(told);
+  EXPECT_TRUE(told.first().contains(QStringLiteral("ZZ01-E2E0001-0002"))) << Str(told);
+  EXPECT_EQ(told.last(), Coded("E", "000008"));
+  EXPECT_TRUE(Editing()) << "the return stays open for a correction";
+  EXPECT_EQ(Returns(), before);
+  EXPECT_EQ(Returned("TI011", "0002"), 20);
+  EXPECT_EQ(Returned("TI012", "0002"), 2);
+
+  // Within what the line brought in, the same return goes in.
+  dialogs_.Clear();
+  Type("edTJ006", QStringLiteral("30"));
+  Type("edTJ008", QStringLiteral("3"));
+  Key(Qt::Key_F12);
+  EXPECT_TRUE(dialogs_.Records().isEmpty()) << Str(Shown());
+  EXPECT_EQ(Returns(), before + 1);
+  EXPECT_EQ(Returned("TI011", "0002"), 50);
+  EXPECT_EQ(Returned("TI012", "0002"), 5);
+  DropEdit();
 }
 
 TEST_F(ReturnEntry, ADeleteGivesTheSourceLineItsQuantityBack) {
