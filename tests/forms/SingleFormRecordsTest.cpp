@@ -659,3 +659,22 @@ TEST_F(SingleFormRecords, AUserWithRightsByRecordModifiesHisOwnArticleOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host may free the window while the user is still typing in a field: the
+// typed text goes with the window, nothing is written and nothing breaks.
+TEST_F(SingleFormRecords, FreeingTheFormWhileAFieldHoldsTypedTextLosesOnlyThatText) {
+  TfrmArticles* form = OpenForm();
+  GoTo(QStringLiteral("A001"));
+  const QString stored = Article(QStringLiteral("A001"), "MA002");
+  Key(Qt::Key_F7);
+  ASSERT_EQ(State(), esModify);
+  Type(form->edMA002, QStringLiteral("half typed"));
+  ASSERT_EQ(QApplication::focusWidget(), form->edMA002) << "the text is not yet entered";
+  delete form_.data();
+  EXPECT_TRUE(form_.isNull());
+  EXPECT_EQ(Article(QStringLiteral("A001"), "MA002"), stored);
+}
+
+}  // namespace

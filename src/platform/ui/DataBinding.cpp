@@ -114,12 +114,10 @@ TField* TDataBinder::FieldOf(const TDataAwareWidget* widget) const {
 
 namespace {
 
-// What a text field keeps of an assigned text; 0 for any other field. A
-// field whose text passes through its own handlers or an edit mask shows
-// and takes a text of another length than it stores (a date "2026/12/13"
-// stored as "20261213"): its handlers judge the text, no cap cuts it.
+// What a text field keeps of an assigned text; 0 for any other field and
+// for a field with an edit mask, whose mask fixes what can be typed.
 int TextLimit(const TField* f) {
-  if (!f || f->OnGetText.Assigned() || f->OnSetText.Assigned() || !f->EditMask().isEmpty()) return 0;
+  if (!f || !f->EditMask().isEmpty()) return 0;
   switch (f->DataType()) {
     case ftString: case ftFixedChar: case ftWideString: return qMax(f->Size(), 0);
     default: return 0;
@@ -135,13 +133,18 @@ void TDataBinder::Fill(const TBinding& b) {
   // Before the text: a mask or a smaller limit left from another field
   // would reshape or cut it. The mask first, as setting one resets the limit.
   b.Widget->SetDataEditMask(f ? f->EditMask() : QString());
-  b.Widget->SetDataMaxLength(TextLimit(f));
   if (!f) {
+    b.Widget->SetDataMaxLength(0);
     b.Widget->ShowFieldValue(Null(), QString());
     b.Widget->SetDataReadOnly(true);
   } else {
-    const bool editing = link_->Editing();
-    b.Widget->ShowFieldValue(f->Value(), editing ? f->Text() : f->DisplayText());
+    const QString text = link_->Editing() ? f->Text() : f->DisplayText();
+    // A field that shows its value longer than it stores it (a date
+    // "20261213" shown "2026/12/13") is never cut to its stored size.
+    const int limit = TextLimit(f);
+    const bool formatted = text != f->AsString();
+    b.Widget->SetDataMaxLength(limit > 0 && formatted ? qMax(limit, int(text.size())) : limit);
+    b.Widget->ShowFieldValue(f->Value(), text);
     b.Widget->SetDataReadOnly(link_->ReadOnly() || !f->CanModify());
   }
   filling_ = savedFilling;

@@ -124,10 +124,9 @@ TEST_F(BindingLineEditTest, TheMaximumLengthFollowsTheBoundField) {
   EXPECT_EQ(fresh.maxLength(), kUnlimited);
 }
 
-// A field that shows its stored text another way (a date "20261213" as
-// "2026/12/13") keeps no cap: the shown text is whole and its own handler
-// judges what is typed.
-TEST_F(BindingLineEditTest, ATextShownThroughTheFieldsHandlersIsNotCut) {
+// A field that shows its stored text longer (a date "20261213" as
+// "2026/12/13") is shown whole: the cap grows to what is shown.
+TEST_F(BindingLineEditTest, ATextShownLongerThanItIsStoredIsNotCut) {
   F("CODE")->SetSize(8);
   cds->Edit();
   F("CODE")->SetAsString(QStringLiteral("20261213"));
@@ -138,7 +137,7 @@ TEST_F(BindingLineEditTest, ATextShownThroughTheFieldsHandlersIsNotCut) {
   });
   binder->Refresh();
   EXPECT_EQ(code.text(), QStringLiteral("2026/12/13"));
-  EXPECT_EQ(code.maxLength(), kUnlimited);
+  EXPECT_EQ(code.maxLength(), 10);
   F("CODE")->OnGetText.Clear();
   binder->Refresh();
   EXPECT_EQ(code.maxLength(), 8) << "without the handler the stored size caps again";
