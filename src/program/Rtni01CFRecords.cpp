@@ -148,11 +148,16 @@ void TfrmRtni01::FormKeyPress(QObject* sender, QChar& key) {
     const bool packages = Brokers->GetSysParam(QStringLiteral("SYS024")).trimmed() == QLatin1String("3");
     // With packages counted, an item with a package unit goes on to its
     // package quantity first.
+    key = QChar();
     if (!packages || edTJ108C->text().trimmed().isEmpty()) {
-      key = QChar();
       DoSave();
       return;
     }
+    // Not left to the single-table form: the page's last control is taken
+    // from the focus the package quantity had for the record shown when
+    // the window opened, so it may well be the remark, and Enter would save.
+    edTJ008->setFocus();
+    return;
   }
   TfrmSingle::FormKeyPress(sender, key);
 }
