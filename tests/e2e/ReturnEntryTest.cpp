@@ -18,6 +18,7 @@
 using namespace vantor;
 using vantor::test::ReturnWindowTest;
 using vantor::test::Str;
+using vantor::test::TypeText;
 
 namespace {
 
@@ -329,6 +330,43 @@ TEST_F(ReturnEntry, AnEarlierDatedReturnThatWouldOverReturnTheLineIsRefusedByThe
   EXPECT_EQ(Returns(), before + 1);
   EXPECT_EQ(Returned("TI011", "0002"), 50);
   EXPECT_EQ(Returned("TI012", "0002"), 5);
+  DropEdit();
+}
+
+// The company counts packages: Enter in the remark goes on to the package
+// quantity while the item has a package unit, and saves when it has none.
+TEST_F(ReturnEntry, EnterInTheRemarkSavesUnlessAPackageQuantityIsStillToCome) {
+  ASSERT_TRUE(Start());
+  const int before = Returns();
+  const auto enterLine = [&](const char* line) {
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(Editing());
+    Type("edTJ001", QStringLiteral("E2E1"));
+    Type("edTJ002", QStringLiteral("ZZ01"));
+    Type("edTJ003", QStringLiteral("E2E0001"));
+    Type("edTJ004", QLatin1String(line));
+    Type("edTJ005", QStringLiteral("20250120"));
+    Type("edTJ006", QStringLiteral("10"));
+    QLineEdit* remark = Input("edTJ007");
+    remark->setFocus();
+    TypeText(remark, QStringLiteral("包装破损"));
+    QTest::keyClick(remark, Qt::Key_Return);
+  };
+
+  enterLine("0001");
+  EXPECT_TRUE(Editing()) << "not saved yet";
+  EXPECT_EQ(Returns(), before);
+  EXPECT_EQ(QApplication::focusWidget(), Input("edTJ008")) << "on to the package quantity";
+  DropEdit();
+  dialogs_.Clear();
+
+  enterLine("0003");
+  EXPECT_TRUE(Input("edTJ008")->isReadOnly()) << "no package unit, no package quantity";
+  EXPECT_TRUE(dialogs_.Records().isEmpty()) << Str(Shown());
+  ASSERT_EQ(Returns(), before + 1) << "Enter in the remark saved";
+  EXPECT_EQ(Return("TJ006", "ZZ01", "E2E0001", "0003", "20250120").toDouble(), 10);
+  EXPECT_EQ(Return("TJ007", "ZZ01", "E2E0001", "0003", "20250120").toString(), QStringLiteral("包装破损"));
+  EXPECT_EQ(Returned("TI011", "0003"), 10);
   DropEdit();
 }
 

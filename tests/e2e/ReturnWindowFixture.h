@@ -7,10 +7,11 @@
 //
 // Besides the demo rows the fixture adds, for known quantities:
 //   supplier E2E1 (trading), E2E2 (suspended), E2E3 (closed)
-//   item E2I1 (个, 箱 of 10)
+//   item E2I1 (个, 箱 of 10), item E2I2 (个, no package unit)
 //   receipt ZZ01-E2E0001-0001  100 个 / 10 箱, 20250110, lot LOT-A
 //   receipt ZZ01-E2E0001-0002   50 个 /  5 箱, 20250110, returned once:
 //           20 个 / 2 箱 on 20250301 (remark 旧备注)
+//   receipt ZZ01-E2E0001-0003   30 个 of E2I2, 20250110
 //   arrival ZZ02-E2E0001-0001   60 个 /  6 箱, 20250115
 //   arrival ZZ02-E2E0002-0001   80 个 /  8 箱, 20250201
 // The closed period is January 2020, so all these dates may be entered.
