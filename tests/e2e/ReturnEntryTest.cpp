@@ -304,6 +304,30 @@ TEST_F(ReturnEntry, AModifyAfterAnotherUsersChangeLosesNeitherChange) {
   EXPECT_EQ(Returned("TI011", "0002"), 25);
 }
 
+// A return entered elsewhere since the window read the rows takes its share
+// of the line: modifying asks the server what is open now, before the user
+// types the quantity.
+TEST_F(ReturnEntry, AModifyChecksTheQuantityAgainstWhatIsOpenNow) {
+  ASSERT_TRUE(Start({QStringLiteral("--param"), QStringLiteral("TJ003 = 'E2E0001'")}));
+  ASSERT_EQ(GridRows(), 1);
+  Exec(QStringLiteral("INSERT INTO MOCTJ (TJ001, TJ002, TJ003, TJ004, TJ005, TJ006, TJ007, TJ008, TJ009, COMPANY, "
+                      "CREATOR, USR_GROUP, CREATE_DATE, FLAG) VALUES ('E2E1', 'ZZ01', 'E2E0001', '0002', '20250210', "
+                      "25, '他人新增', 0, '1', 'DEMO', 'LIN', 'G01', '20250210093000000', 1)"));
+  Key(Qt::Key_F7);
+  ASSERT_TRUE(Editing());
+  dialogs_.Expect(kMessageKind, mrOk);
+  Type("edTJ006", QStringLiteral("26"));
+  EXPECT_EQ(Shown(), QStringList{Coded("E", "100033")}) << "50 received, 25 returned before this date";
+  EXPECT_EQ(Shows("edTJ006").toDouble(), 20);
+  dialogs_.Clear();
+  Type("edTJ006", QStringLiteral("25"));
+  Key(Qt::Key_F12);
+  EXPECT_TRUE(dialogs_.Records().isEmpty()) << Str(Shown());
+  EXPECT_FALSE(Editing());
+  EXPECT_EQ(Return("TJ006", "ZZ01", "E2E0001", "0002", "20250301").toDouble(), 25);
+  EXPECT_EQ(Returned("TI011", "0002"), 50);
+}
+
 // What is open is reckoned at the return date, from the returns dated
 // before it; a return dated before an existing one passes the window's
 // check, and the server, which counts every return of the line, refuses it.
