@@ -190,6 +190,8 @@ private:
   void LoadLinkFields();
   void DeleteAttachmentRows(const QString& keyText);
   void MovePage(int step);
+  // The first control of the page in tab order that can take the focus.
+  void FocusFirstControl(QWidget* page);
   void ActivatePage(int index);
   void OpenRecordPage();
   int PageCount() const;

@@ -14,6 +14,7 @@
 #include "platform/db/wwClientDataSet.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/variant/Variants.h"
+#include "platform/ui/TabOrder.h"
 #include "support/LibVCLs.h"
 
 #include <QComboBox>
@@ -68,23 +69,33 @@ void TfrmSingle::MovePage(int step) {
   const int count = PageCount();
   if (count == 0) return;
   const bool editing = EditStateValue != esBrowse;
-  int index = pgHead->currentIndex();
-  if (step < 0 && editing && index == 0) {
+  const int from = pgHead->currentIndex();
+  int target = -1;
+  if (step < 0 && editing && from == 0) {
     // Backwards from the first page while editing: the last field page.
-    for (int p = count - 1; p >= 0; --p) {
-      if (!IsBrowsePage(p) && pgHead->isTabVisible(p)) {
-        ActivatePage(p);
-        return;
-      }
+    for (int p = count - 1; p >= 0 && target < 0; --p)
+      if (!IsBrowsePage(p) && pgHead->isTabVisible(p)) target = p;
+  } else {
+    for (int tries = 0, index = from; tries < count && target < 0; ++tries) {
+      index = (index + step + count) % count;
+      if (!pgHead->isTabVisible(index)) continue;
+      target = editing && step > 0 && IsBrowsePage(index) ? 0 : index;
     }
-    return;
   }
-  for (int tries = 0; tries < count; ++tries) {
-    index = (index + step + count) % count;
-    if (!pgHead->isTabVisible(index)) continue;
-    if (editing && step > 0 && IsBrowsePage(index)) index = 0;
-    ActivatePage(index);
-    return;
+  if (target < 0) return;
+  ActivatePage(target);
+  // While editing, typing goes on in the page now shown, at its first field;
+  // the focus must not stay on a control of a page out of sight.
+  if (editing && pgHead->currentIndex() != from) FocusFirstControl(pgHead->currentWidget());
+}
+
+void TfrmSingle::FocusFirstControl(QWidget* page) {
+  if (!page) return;
+  for (QWidget* control : TabOrderChain(page)) {
+    if (control->isVisible() && control->isEnabled() && control->focusPolicy() & Qt::TabFocus) {
+      control->setFocus(Qt::TabFocusReason);
+      return;
+    }
   }
 }
 

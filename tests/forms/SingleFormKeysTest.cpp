@@ -155,10 +155,11 @@ TEST_F(SingleFormKeys, EnterWalksTheFieldsTurnsThePageAndSavesAtTheLastControl) 
   QTest::keyClicks(form->edMA003, QStringLiteral("5"));
   Key(Qt::Key_Return);
   EXPECT_EQ(Page(), kPage2) << "Enter on the last control of a page turns the page";
+  EXPECT_EQ(QApplication::focusWidget(), form->edMA004) << "and typing goes on at the new page's first field";
   EXPECT_EQ(form->EditStateValue, esAdd);
   EXPECT_EQ(Db(QStringLiteral("SELECT COUNT(*) FROM TSTMA WHERE MA001 = 'A009'")), QStringLiteral("0"));
 
-  Type(form->edMA004, "SPARE");
+  QTest::keyClicks(form->edMA004, QStringLiteral("SPARE"));
   Key(Qt::Key_Return);
   EXPECT_EQ(QApplication::focusWidget(), form->edMA005);
   EXPECT_EQ(Db(QStringLiteral("SELECT COUNT(*) FROM TSTMA WHERE MA001 = 'A009'")), QStringLiteral("0"))
@@ -172,6 +173,13 @@ TEST_F(SingleFormKeys, EnterWalksTheFieldsTurnsThePageAndSavesAtTheLastControl) 
   // Keep-on-add is on by default: the next record is started at once.
   EXPECT_EQ(form->EditStateValue, esAdd);
   EXPECT_EQ(Page(), kPage1);
+  // The second page remembers where the last record left it; the next
+  // record still goes on at its first field.
+  ASSERT_EQ(QApplication::focusWidget(), form->edMA001);
+  QTest::keyClicks(form->edMA001, QStringLiteral("A010"));
+  for (int i = 0; i < 3; ++i) Key(Qt::Key_Return);
+  EXPECT_EQ(Page(), kPage2);
+  EXPECT_EQ(QApplication::focusWidget(), form->edMA004) << "the second record's page turn";
   ASSERT_TRUE(form->DoCancel(false));
 
   // Enter while browsing changes nothing, wherever the focus is.
