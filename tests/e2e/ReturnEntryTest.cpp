@@ -6,11 +6,16 @@
 // query that narrows the browse rows.
 #include "ReturnWindowFixture.h"
 
+#include "workcenter/PickWinDate.h"
 #include "workcenter/PickWinLookup.h"
+#include "workcenter/PickWinPhrase.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDate>
+#include <QDialog>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -169,6 +174,53 @@ TEST_F(ReturnEntry, AnArrivalReturnTakesItsSourceLineFromTheLookupWindow) {
                 .toDouble(),
             1);
   EXPECT_EQ(Returned("TI011", "0001"), 0) << "a receipt line of the same number is no arrival line";
+  DropEdit();
+}
+
+// F2 in the return date opens the date picker, in the remark the common
+// phrases; what is picked goes into the record.
+TEST_F(ReturnEntry, TheDateAndTheRemarkArePickedWithF2) {
+  ASSERT_TRUE(Start());
+  Key(Qt::Key_F5);
+  ASSERT_TRUE(Editing());
+  Type("edTJ001", QStringLiteral("E2E1"));
+  Type("edTJ002", QStringLiteral("ZZ01"));
+  Type("edTJ003", QStringLiteral("E2E0001"));
+  Type("edTJ004", QStringLiteral("0001"));
+
+  dialogs_.Expect(QStringLiteral("TDatePicker"), [](TDialogRecord& r) -> TModalResult {
+    auto* w = qobject_cast<TDatePicker*>(r.Form.data());
+    if (!w) return mrCancel;
+    w->Calendar()->setSelectedDate(QDate(2025, 1, 20));
+    QWidget* calendar = w->Calendar()->focusWidget() ? w->Calendar()->focusWidget() : w->Calendar();
+    QTest::keyClick(calendar, Qt::Key_Return);
+    return w->result() == QDialog::Accepted ? mrOk : mrCancel;
+  });
+  Input("edTJ005")->setFocus();
+  Key(Qt::Key_F2);
+  EXPECT_EQ(DateDigits("edTJ005"), QStringLiteral("20250120"));
+
+  int phrases = -1;
+  dialogs_.Expect(QStringLiteral("TPhrasePicker"), [&phrases](TDialogRecord& r) -> TModalResult {
+    auto* w = qobject_cast<TPhrasePicker*>(r.Form.data());
+    if (!w) return mrCancel;
+    phrases = w->ShownCount();
+    TypeText(w->FilterEdit(), QStringLiteral("尺寸"));
+    QTest::keyClick(w->FilterEdit(), Qt::Key_Return);
+    return w->result() == QDialog::Accepted ? mrOk : mrCancel;
+  });
+  Input("edTJ007")->setFocus();
+  Key(Qt::Key_F2);
+  EXPECT_GT(phrases, 1) << "the company's phrases are offered";
+  EXPECT_EQ(Shows("edTJ007"), QStringLiteral("尺寸不符"));
+  ASSERT_EQ(dialogs_.Records().size(), 2) << Str(Shown());
+
+  Type("edTJ006", QStringLiteral("5"));
+  Type("edTJ008", QStringLiteral("1"));
+  Key(Qt::Key_F12);
+  EXPECT_EQ(dialogs_.Records().size(), 2) << Str(Shown());
+  EXPECT_EQ(Return("TJ006", "ZZ01", "E2E0001", "0001", "20250120").toDouble(), 5);
+  EXPECT_EQ(Return("TJ007", "ZZ01", "E2E0001", "0001", "20250120").toString(), QStringLiteral("尺寸不符"));
   DropEdit();
 }
 
