@@ -102,6 +102,33 @@ TEST_F(ReturnHost, RunMode7StartsAReturnWithTheHostsValuesAndItsSaveClosesTheWin
   EXPECT_EQ(Returned("TI011", "0001"), 30);
 }
 
+// A host that knows the source line hands it over too: the line's item and
+// open quantity are filled as when the user types it.
+//
+// Disabled until the return module's new record sets its source kind before
+// the host's values are applied: they are applied first, while TJ009 is
+// still empty, so the receipt line is looked for among the arrival lines,
+// "单别+单号+序号 资料不存在!" is shown and the new record is given up (the
+// window opens browsing); TJ009 := "1" afterwards would clear the source key
+// anyway.
+TEST_F(ReturnHost, DISABLED_RunMode7TakesTheSourceLineFromTheHost) {
+  const int before = Returns();
+  ASSERT_TRUE(Start({QStringLiteral("--run-mode"), QStringLiteral("7"), QStringLiteral("--mode-value"),
+                     QStringLiteral("TJ001=E2E1;TJ002=ZZ01;TJ003=E2E0001;TJ004=0002;TJ005=20250320;TJ007=预设备注")}));
+  ASSERT_TRUE(Editing());
+  EXPECT_EQ(Shows("edTJ003"), QStringLiteral("E2E0001"));
+  EXPECT_EQ(Shows("edTJ004"), QStringLiteral("0002"));
+  EXPECT_EQ(Shows("edTJ101C"), QStringLiteral("E2I1"));
+  EXPECT_EQ(Shows("edTJ006").toDouble(), 30) << "50 received, 20 returned before";
+  Key(Qt::Key_F12);
+  EXPECT_TRUE(dialogs_.Records().isEmpty()) << Str(Shown());
+  EXPECT_TRUE(WaitFor([&] { return session_->Finished(); })) << "the save closes the window";
+  EXPECT_EQ(session_->Controller()->FormResultCode, 1);
+  ASSERT_EQ(Returns(), before + 1);
+  EXPECT_EQ(Return("TJ006", "ZZ01", "E2E0001", "0002", "20250320").toDouble(), 30);
+  EXPECT_EQ(Returned("TI011", "0002"), 50);
+}
+
 // Run mode 5 prints the current return at once: the report program asks
 // for a printer, and the user chooses a PDF file.
 TEST_F(ReturnHost, RunMode5PrintsTheCurrentReturnThroughTheReportProgram) {
