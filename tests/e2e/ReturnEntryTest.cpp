@@ -1,9 +1,10 @@
 // Returns entered in the program's window the way a user enters them: a
-// receipt return typed field by field, an arrival return whose source line
-// is chosen in the lookup window, every refusal with its coded message and
-// nothing stored, a modify that meets another user's change of the same
-// return, a delete that gives the source line its quantity back, and a
-// query that narrows the browse rows.
+// receipt return typed field by field, an arrival return whose supplier and
+// source line are chosen in lookup windows, the date and remark picked with
+// F2, Enter in the remark, every refusal with its coded message and nothing
+// stored, one the server refuses, a modify that meets another user's change
+// of the same return or a new return of its line, a delete that gives the
+// source line its quantity back, and a query that narrows the browse rows.
 #include "ReturnWindowFixture.h"
 
 #include "workcenter/PickWinDate.h"
