@@ -36,13 +36,6 @@ QList<QIcon> CommandImages(const QStyle* style) {
   return out;
 }
 
-TMenuItem* Item(QObject* owner, TMenuItem* menu, const char* name, const QString& caption,
-                TShortCut shortCut = scNone) {
-  auto* item = new TMenuItem(owner, QLatin1String(name), caption, shortCut);
-  if (menu) menu->Add(item);
-  return item;
-}
-
 }  // namespace
 
 TfrmBase::TfrmBase(QObject* owner, QWidget* parent) : TfrmRadical(owner, parent) {
@@ -62,6 +55,16 @@ TfrmBase::TfrmBase(QObject* owner, QWidget* parent) : TfrmRadical(owner, parent)
 }
 
 TfrmBase::~TfrmBase() { BeforeDestruction(); }
+
+TMenuItem* TfrmBase::AddMenuItem(TMenuItem* menu, const char* name, const QString& caption, TShortCut shortCut) {
+  auto* item = new TMenuItem(this, QLatin1String(name), caption, shortCut);
+  if (menu) menu->Add(item);
+  return item;
+}
+
+bool TfrmBase::InEditing(const TDataSet* dataSet) {
+  return dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert);
+}
 
 void TfrmBase::CreateToolBar() {
   ToolBar1 = new TToolBar(this, QStringLiteral("ToolBar1"));
@@ -85,28 +88,28 @@ void TfrmBase::CreateToolBar() {
 void TfrmBase::CreateMenus() {
   MainMenu = new TMainMenu(this, QStringLiteral("MainMenu"));
   MainMenu->SetOwnerDraw(true);
-  MenuItem1 = Item(this, nullptr, "MenuItem1", QStringLiteral("资料(&D)"));
-  miAdd = Item(this, MenuItem1, "miAdd", QStringLiteral("新增(&A)"), VK_F5);
-  miQuery = Item(this, MenuItem1, "miQuery", QStringLiteral("查询(&Q)"), VK_F6);
-  miEdit = Item(this, MenuItem1, "miEdit", QStringLiteral("更改(&E)"), VK_F7);
-  miDelete = Item(this, MenuItem1, "miDelete", QStringLiteral("删除(&D)"), VK_F8);
-  miViewItem = Item(this, MenuItem1, "miViewItem", QStringLiteral("查看文档(&V)"), VK_F10);
+  MenuItem1 = AddMenuItem(nullptr, "MenuItem1", QStringLiteral("资料(&D)"));
+  miAdd = AddMenuItem(MenuItem1, "miAdd", QStringLiteral("新增(&A)"), VK_F5);
+  miQuery = AddMenuItem(MenuItem1, "miQuery", QStringLiteral("查询(&Q)"), VK_F6);
+  miEdit = AddMenuItem(MenuItem1, "miEdit", QStringLiteral("更改(&E)"), VK_F7);
+  miDelete = AddMenuItem(MenuItem1, "miDelete", QStringLiteral("删除(&D)"), VK_F8);
+  miViewItem = AddMenuItem(MenuItem1, "miViewItem", QStringLiteral("查看文档(&V)"), VK_F10);
   miViewItem->SetVisible(false);
-  shit = Item(this, MenuItem1, "shit", QStringLiteral("-"));
-  miFirst = Item(this, MenuItem1, "miFirst", QStringLiteral("第一个(&F)"), scCtrl | 'H');
-  miPrior = Item(this, MenuItem1, "miPrior", QStringLiteral("上一个(&P)"));
-  miNext = Item(this, MenuItem1, "miNext", QStringLiteral("下一个(&N)"));
-  miLast = Item(this, MenuItem1, "miLast", QStringLiteral("最后一个(&L)"), scCtrl | 'E');
-  N9 = Item(this, MenuItem1, "N9", QStringLiteral("-"));
-  NG = Item(this, MenuItem1, "NG", QStringLiteral("保存视图(&G)"));
-  MenuItem11 = Item(this, nullptr, "MenuItem11", QStringLiteral("功能(&F)"));
-  miToolBar = Item(this, MenuItem11, "miToolBar", QStringLiteral("工具栏(&S)"), scCtrl | 'S');
+  shit = AddMenuItem(MenuItem1, "shit", QStringLiteral("-"));
+  miFirst = AddMenuItem(MenuItem1, "miFirst", QStringLiteral("第一个(&F)"), scCtrl | 'H');
+  miPrior = AddMenuItem(MenuItem1, "miPrior", QStringLiteral("上一个(&P)"));
+  miNext = AddMenuItem(MenuItem1, "miNext", QStringLiteral("下一个(&N)"));
+  miLast = AddMenuItem(MenuItem1, "miLast", QStringLiteral("最后一个(&L)"), scCtrl | 'E');
+  N9 = AddMenuItem(MenuItem1, "N9", QStringLiteral("-"));
+  NG = AddMenuItem(MenuItem1, "NG", QStringLiteral("保存视图(&G)"));
+  MenuItem11 = AddMenuItem(nullptr, "MenuItem11", QStringLiteral("功能(&F)"));
+  miToolBar = AddMenuItem(MenuItem11, "miToolBar", QStringLiteral("工具栏(&S)"), scCtrl | 'S');
   miToolBar->SetChecked(true);
-  miManager = Item(this, MenuItem11, "miManager", QStringLiteral("管理字段(&M)"), scCtrl | 'M');
-  mnSp = Item(this, MenuItem11, "mnSp", QStringLiteral("-"));
-  mnSearch = Item(this, MenuItem11, "mnSearch", QStringLiteral("快速定位(&F)"), scCtrl | 'F');
-  MenuItem16 = Item(this, nullptr, "MenuItem16", QStringLiteral("退出(&X)"));
-  miExit = Item(this, MenuItem16, "miExit", QStringLiteral("退出(&X)"));
+  miManager = AddMenuItem(MenuItem11, "miManager", QStringLiteral("管理字段(&M)"), scCtrl | 'M');
+  mnSp = AddMenuItem(MenuItem11, "mnSp", QStringLiteral("-"));
+  mnSearch = AddMenuItem(MenuItem11, "mnSearch", QStringLiteral("快速定位(&F)"), scCtrl | 'F');
+  MenuItem16 = AddMenuItem(nullptr, "MenuItem16", QStringLiteral("退出(&X)"));
+  miExit = AddMenuItem(MenuItem16, "miExit", QStringLiteral("退出(&X)"));
   for (TMenuItem* top : {MenuItem1, MenuItem11, MenuItem16}) MainMenu->Add(top);
 }
 

@@ -197,6 +197,10 @@ public:
   void DateFieldDBComboDlgExit(QObject* sender);
 
 protected:
+  // Whether the dataset holds a record being edited or inserted.
+  static bool InEditing(const TDataSet* dataSet);
+  // A named menu item of the form, appended to menu when there is one.
+  TMenuItem* AddMenuItem(TMenuItem* menu, const char* name, const QString& caption, TShortCut shortCut = scNone);
   // Menu shortcuts first: an enabled item takes its key before the form's
   // key handler sees it.
   void KeyDown(TKeyCode& key, TShiftState shift) override;

@@ -24,8 +24,6 @@ namespace vantor {
 
 namespace {
 
-bool InEditing(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
-
 void SetEnabled(QObject* command, bool enabled) {
   if (auto* item = qobject_cast<TMenuItem*>(command)) item->SetEnabled(enabled);
   else if (auto* widget = qobject_cast<QWidget*>(command)) widget->setEnabled(enabled);

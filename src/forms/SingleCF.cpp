@@ -34,13 +34,6 @@ namespace vantor {
 
 namespace {
 
-TMenuItem* Item(QObject* owner, TMenuItem* menu, const char* name, const QString& caption,
-                TShortCut shortCut = scNone) {
-  auto* item = new TMenuItem(owner, QLatin1String(name), caption, shortCut);
-  if (menu) menu->Add(item);
-  return item;
-}
-
 // The calculator and colour-filter pictures appended to the tool bar's images.
 QIcon CalculatorImage() {
   QPixmap pixmap(18, 18);
@@ -112,29 +105,29 @@ void TfrmSingle::CreateCommands() {
   for (TMenuItem* item : {miPreview, miPrint, miVoucherFormats}) item->SetEnabled(false);
   miPrior->SetShortCut(scCtrl | 'P');
   miNext->SetShortCut(scCtrl | 'N');
-  N1 = Item(this, MenuItem11, "N1", QStringLiteral("-"));
-  miOK = Item(this, MenuItem11, "miOK", QStringLiteral("确定"), VK_F12);
-  miCancel = Item(this, MenuItem11, "miCancel", QStringLiteral("取消"));
+  N1 = AddMenuItem(MenuItem11, "N1", QStringLiteral("-"));
+  miOK = AddMenuItem(MenuItem11, "miOK", QStringLiteral("确定"), VK_F12);
+  miCancel = AddMenuItem(MenuItem11, "miCancel", QStringLiteral("取消"));
 
-  miExport = Item(this, nullptr, "miExport", QStringLiteral("汇出(&E)"));
-  miTable2Excel = Item(this, miExport, "miTable2Excel", QStringLiteral("资料转Excel(含格式)"), scCtrl | VK_F1);
-  miTable2Excel2 = Item(this, miExport, "miTable2Excel2", QStringLiteral("资料转Excel(不含格式)"), scCtrl | VK_F2);
-  P1 = Item(this, nullptr, "P1", QStringLiteral("整批处理(&P)"));
-  miBBPrint = Item(this, P1, "miBBPrint", QStringLiteral("整批打印"));
-  mmm = Item(this, P1, "mmm", QStringLiteral("-"));
-  miBBSelectAll = Item(this, P1, "miBBSelectAll", QStringLiteral("全选"));
-  miBBUnSelectAll = Item(this, P1, "miBBUnSelectAll", QStringLiteral("全不选"));
-  miTools = Item(this, nullptr, "miTools", QStringLiteral("工具(&T)"));
-  miCacl = Item(this, miTools, "miCacl", QStringLiteral("计算器"));
-  miOptions = Item(this, miTools, "miOptions", QStringLiteral("选项(&O)"));
+  miExport = AddMenuItem(nullptr, "miExport", QStringLiteral("汇出(&E)"));
+  miTable2Excel = AddMenuItem(miExport, "miTable2Excel", QStringLiteral("资料转Excel(含格式)"), scCtrl | VK_F1);
+  miTable2Excel2 = AddMenuItem(miExport, "miTable2Excel2", QStringLiteral("资料转Excel(不含格式)"), scCtrl | VK_F2);
+  P1 = AddMenuItem(nullptr, "P1", QStringLiteral("整批处理(&P)"));
+  miBBPrint = AddMenuItem(P1, "miBBPrint", QStringLiteral("整批打印"));
+  mmm = AddMenuItem(P1, "mmm", QStringLiteral("-"));
+  miBBSelectAll = AddMenuItem(P1, "miBBSelectAll", QStringLiteral("全选"));
+  miBBUnSelectAll = AddMenuItem(P1, "miBBUnSelectAll", QStringLiteral("全不选"));
+  miTools = AddMenuItem(nullptr, "miTools", QStringLiteral("工具(&T)"));
+  miCacl = AddMenuItem(miTools, "miCacl", QStringLiteral("计算器"));
+  miOptions = AddMenuItem(miTools, "miOptions", QStringLiteral("选项(&O)"));
   // The exit menu stays last.
   MainMenu->Remove(MenuItem16);
   for (TMenuItem* top : {miExport, P1, miTools, MenuItem16}) MainMenu->Add(top);
 
   // Drop-down menus filled at run time by the browse tools.
-  mnCondition = Item(this, nullptr, "mnCondition", QString());
-  pmColorCondition = Item(this, nullptr, "pmColorCondition", QString());
-  popOpenPickWin = Item(this, nullptr, "popOpenPickWin", QString());
+  mnCondition = AddMenuItem(nullptr, "mnCondition", QString());
+  pmColorCondition = AddMenuItem(nullptr, "pmColorCondition", QString());
+  popOpenPickWin = AddMenuItem(nullptr, "popOpenPickWin", QString());
   for (const char* caption : {"F2 查询窗口", "F3 查询窗口", "F4 查询窗口"})
     popOpenPickWin->Add(new TMenuItem(this, QString(), QString::fromUtf8(caption)));
   btnQuery->SetDropdownMenu(mnCondition);

@@ -27,8 +27,6 @@ namespace vantor {
 
 namespace {
 
-bool InEditing(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
-
 // A compound control (an edit with its button) takes the focus through the
 // part it names as its focus proxy.
 void FocusIfPossible(QWidget* control) {

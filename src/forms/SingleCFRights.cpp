@@ -17,12 +17,6 @@
 
 namespace vantor {
 
-namespace {
-
-bool InEditing(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
-
-}  // namespace
-
 void TfrmSingle::ApplyRights() {
   TfrmBase::ApplyRights();
   TClientDataSet* main = MainDataSet();
