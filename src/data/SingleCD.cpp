@@ -129,7 +129,14 @@ void TdmSingle::InitNewRecord() {
 void TdmSingle::ApplyPresetValues() {
   QVariantList names, values;
   if (!PresetColumns(PresetValues, names, values)) return;
+  // The fields others depend on first, then the rest in the caller's order.
+  QList<qsizetype> order;
+  for (const QString& lead : PresetLeadingFields())
+    for (qsizetype i = 0; i < names.size(); ++i)
+      if (VarToStr(names[i]).compare(lead, Qt::CaseInsensitive) == 0 && !order.contains(i)) order << i;
   for (qsizetype i = 0; i < names.size(); ++i)
+    if (!order.contains(i)) order << i;
+  for (qsizetype i : order)
     if (TField* f = cdsMain->FindField(VarToStr(names[i]))) f->SetValue(values.value(i));
 }
 

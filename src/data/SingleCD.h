@@ -99,6 +99,9 @@ public:
 
 protected:
   QString LogName() const;
+  // Preset fields applied before the others, whatever order the caller
+  // gave: those whose rules the other fields' rules depend on.
+  virtual QStringList PresetLeadingFields() const { return {}; }
   // The interface's code page ("936" without a converter).
   QString DisplayCodePage() const;
 

@@ -180,12 +180,15 @@ bool TdmRtni01::PackagesEnabled() const { return SysParam(QStringLiteral("sys024
 // --- new record -------------------------------------------------------------------------------
 
 void TdmRtni01::InitNewRecord() {
+  // The source kind comes before the kept and the host's values: set
+  // afterwards it would clear a source line the host handed over, and a line
+  // handed over is looked for among the lines of its kind.
+  Set("TJ009", QStringLiteral("1"));
   TdmSingle::InitNewRecord();
   const QDate today = QDate::currentDate();
   if (Text("TJ005").isEmpty() &&
       today.toString(QStringLiteral("yyyyMM")) >= SysParam(QStringLiteral("sys011")))
     Set("TJ005", today.toString(QStringLiteral("yyyyMMdd")));
-  Set("TJ009", QStringLiteral("1"));
 }
 
 // --- supplier -----------------------------------------------------------------------------------

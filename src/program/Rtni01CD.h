@@ -110,6 +110,9 @@ public:
                          QVariant& options, const QVariant& autoKeyValue = QVariant()) const;
 
 protected:
+  // A host's source line is found among the lines of its kind and its open
+  // quantity depends on the return date: kind and date go first.
+  QStringList PresetLeadingFields() const override { return {QStringLiteral("TJ009"), QStringLiteral("TJ005")}; }
   IRtni01Owner* ReturnForm() const;
   TField* Field(const char* name) const;
   QString Text(const char* name) const;

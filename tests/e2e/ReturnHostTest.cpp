@@ -104,14 +104,7 @@ TEST_F(ReturnHost, RunMode7StartsAReturnWithTheHostsValuesAndItsSaveClosesTheWin
 
 // A host that knows the source line hands it over too: the line's item and
 // open quantity are filled as when the user types it.
-//
-// Disabled until the return module's new record sets its source kind before
-// the host's values are applied: they are applied first, while TJ009 is
-// still empty, so the receipt line is looked for among the arrival lines,
-// "单别+单号+序号 资料不存在!" is shown and the new record is given up (the
-// window opens browsing); TJ009 := "1" afterwards would clear the source key
-// anyway.
-TEST_F(ReturnHost, DISABLED_RunMode7TakesTheSourceLineFromTheHost) {
+TEST_F(ReturnHost, RunMode7TakesTheSourceLineFromTheHost) {
   const int before = Returns();
   ASSERT_TRUE(Start({QStringLiteral("--run-mode"), QStringLiteral("7"), QStringLiteral("--mode-value"),
                      QStringLiteral("TJ001=E2E1;TJ002=ZZ01;TJ003=E2E0001;TJ004=0002;TJ005=20250320;TJ007=预设备注")}));
