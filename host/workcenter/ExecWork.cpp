@@ -186,8 +186,9 @@ int TExecWork::RunReport(const QVariantList& request, const QVariant& params) {
   bool numeric = false;
   const int rc = answer.toInt(&numeric);
   if (!numeric) return Fail(ewUnforeseen, program, QStringLiteral("Run answered no number"));
-  if (rc < 0) Fail(rc, program, QStringLiteral("the report program answered %1").arg(rc));
-  return rc;
+  if (rc >= 0) return rc;
+  const int code = rc == -1 ? ewReportNotFound : rc == -2 ? ewReportCancelled : rc == -3 ? ewReportFailed : ewUnforeseen;
+  return Fail(code, program, QStringLiteral("the report program answered %1").arg(rc));
 }
 
 }  // namespace vantor

@@ -51,6 +51,11 @@ enum TExecWorkResult : int {
   ewNoRunRight = -5,
   ewCreateFailed = -6,
   ewUnforeseen = -7,
+  // The report program's own answers, kept apart from the codes above (its
+  // -1, -2 and -3 would read as a missing file, a failed load and nothing).
+  ewReportCancelled = -8,  // the user cancelled its print dialog
+  ewReportNotFound = -9,   // the record to print is not there
+  ewReportFailed = -10,    // printing failed
 };
 
 // What ExecWork needs of its manager.

@@ -99,6 +99,12 @@ public:
   int RunProgram(const QString& programId, const QVariant& object, bool report, const QVariant& params);
   // True when the work centre printed or previewed (its answer >= 0).
   bool RunReport(const QVariant& object, const QVariant& params);
+  // The work centre's answer to the last RunReport: 0 or more printed; -8
+  // the user cancelled; -9 no such record; -10 printing failed; -1 no
+  // report program; -2 it could not be loaded; -4, -5 no right to run it;
+  // other negatives: it failed otherwise; kNoWorkCenter without one.
+  int LastReportAnswer = 0;
+  static constexpr int kNoWorkCenter = -100;
 
   // --- values ---
   int GetProductID();

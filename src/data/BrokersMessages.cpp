@@ -115,12 +115,14 @@ int TBrokers::RunProgram(const QString& programId, const QVariant& object, bool 
 }
 
 bool TBrokers::RunReport(const QVariant& object, const QVariant& params) {
+  LastReportAnswer = kNoWorkCenter;
   if (!VarIsDispatch(WorkCenter)) return false;
   QVariantList args{object, QVariant(), QVariant(QVariantList{6, 0, params}), 0, QVariant()};
   const QVariant answer = VarToDispatch(WorkCenter)
                               ->Invoke(QStringLiteral("ExecWork"), args,
                                        ByRefArg(0) | ByRefArg(2) | ByRefArg(4));
-  return answer.toInt() >= 0;
+  LastReportAnswer = answer.toInt();
+  return LastReportAnswer >= 0;
 }
 
 }  // namespace vantor

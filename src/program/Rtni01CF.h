@@ -90,6 +90,7 @@ private:
   // " TI001 = '…' AND TI002 = '…' AND TI003 = '…'": the source line.
   QString SourceLineCondition() const;
   void SettleSourceLine(const QString& rule);
+  void ReportPrintFailure(int answer);
 };
 
 }  // namespace vantor

@@ -10,6 +10,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/wwClientDataSet.h"
 #include "platform/os/Exceptions.h"
+#include "platform/os/Format.h"
 #include "platform/os/SysUtils.h"
 
 namespace vantor {
@@ -138,7 +139,34 @@ bool TfrmRtni01::DoPrint() {
     if (!o.isEmpty()) o[0] = true;
     options = o;
   }
-  return Brokers->RunReport(request, options);
+  if (Brokers->RunReport(request, options)) return true;
+  ReportPrintFailure(Brokers->LastReportAnswer);
+  return false;
+}
+
+// The user learns why nothing was printed; a print the user cancelled
+// needs no word.
+void TfrmRtni01::ReportPrintFailure(int answer) {
+  struct TReason {
+    int Answer;
+    const char* Key;
+    const char* Text;
+  };
+  static const TReason reasons[] = {
+      {-1, "sNoReportProgram", "找不到报表程序"},     {-2, "sReportNotLoaded", "报表程序无法载入"},
+      {-4, "sReportRightsUnread", "无法读取报表程序的权限"}, {-5, "sNoReportRight", "没有执行报表程序的权限"},
+      {-9, "sNoReportRecord", "找不到要打印的单据"}, {-10, "sPrintingFailed", "打印失败"},
+      {TBrokers::kNoWorkCenter, "sNoWorkCenter", "没有工作中心，无法打印"},
+  };
+  if (answer == -8) return;
+  QString reason = GetText(QStringLiteral("TfrmRtni01"), QStringLiteral("sReportFailed"), true,
+                           QStringLiteral("报表程序无法执行"));
+  for (const TReason& r : reasons)
+    if (r.Answer == answer)
+      reason = GetText(QStringLiteral("TfrmRtni01"), QLatin1String(r.Key), true, QString::fromUtf8(r.Text));
+  const QString text = GetText(QStringLiteral("TfrmRtni01"), QStringLiteral("sPrintNotDone"), true,
+                               QStringLiteral("单据没有打印：%s（%d）"));
+  ShowConvertedMessage(Format(text, {reason, answer}), mtError, {mbOK});
 }
 
 // --- keys -------------------------------------------------------------------------

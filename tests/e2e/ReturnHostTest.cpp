@@ -148,6 +148,44 @@ TEST_F(ReturnHost, RunMode5PrintsTheCurrentReturnThroughTheReportProgram) {
   EXPECT_FALSE(Editing());
 }
 
+// A print that fails says why; a print the user cancels says nothing.
+TEST_F(ReturnHost, AFailedPrintIsReportedWithItsReasonAndACancelledOneIsNot) {
+  const struct {
+    const char* Name;
+    bool Cancel;
+    QString Shown;
+  } cases[] = {
+      {"the printer cannot write", false, QStringLiteral("单据没有打印：打印失败（-10）")},
+      {"the user cancels", true, QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString cannotWrite = suite_.FilePath(QStringLiteral("no/such/folder/return.pdf"));
+    dialogs_.Clear();
+    dialogs_.Expect(QStringLiteral("RTNR01Print"), [&](TDialogRecord& r) -> TModalResult {
+      if (c.Cancel) return mrCancel;
+      auto* dialog = qobject_cast<QPrintDialog*>(r.Form.data());
+      if (!dialog) return mrCancel;
+      dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+      dialog->printer()->setOutputFileName(cannotWrite);
+      return mrOk;
+    });
+    if (!c.Cancel) dialogs_.Expect(kMessageKind, mrOk);
+    ASSERT_TRUE(Start({QStringLiteral("--run-mode"), QStringLiteral("5"), QStringLiteral("--param"),
+                       QStringLiteral("TJ003 = 'E2E0001'")}));
+    EXPECT_TRUE(WaitFor([&] { return dialogs_.PendingAnswers() == 0; }));
+    const QStringList shown = Shown();
+    if (c.Shown.isEmpty()) {
+      EXPECT_EQ(dialogs_.Records().size(), 1) << Str(shown) << ": only the print dialog";
+    } else {
+      ASSERT_EQ(dialogs_.Records().size(), 2) << Str(shown);
+      EXPECT_EQ(shown.last(), c.Shown);
+    }
+    EXPECT_FALSE(QFileInfo::exists(cannotWrite));
+    EXPECT_TRUE(Close());
+  }
+}
+
 // The same save as a user makes it, with the application server behind a
 // socket: the window's data and lookup connections go over TCP.
 TEST_F(ReturnHost, OverTcpAReturnIsSavedAsInProcess) {
