@@ -214,6 +214,13 @@ void TfrmRtni01::SourceKindChanged(bool receipt) {
   edTJ107C->SetCaption(caption(3));
 }
 
+void TfrmRtni01::ShowState(int code) {
+  TfrmSingle::ShowState(code);
+  // Changing the kind clears the source key, which modify keeps closed: the
+  // record would be left in a state that can only be cancelled.
+  cboTJ009->setEnabled(code != 2);
+}
+
 void TfrmRtni01::AfterScrollRights(TDataSet* dataSet) {
   TfrmSingle::AfterScrollRights(dataSet);
   TdmRtni01* dm = ReturnModule();

@@ -66,6 +66,8 @@ public:
   bool DoPrint() override;
   bool DoSave() override;
   bool CheckRequired(TDataSet* dataSet) override;
+  // The source kind is closed with the key fields in modify state.
+  void ShowState(int code) override;
   // The source-kind captions follow the record shown, not only a change of
   // its kind: an arrival return browsed after a receipt names its arrival.
   void AfterScrollRights(TDataSet* dataSet) override;

@@ -368,6 +368,10 @@ TEST_F(ReturnEntry, AModifyChecksTheQuantityAgainstWhatIsOpenNow) {
                       "25, '他人新增', 0, '1', 'DEMO', 'LIN', 'G01', '20250210093000000', 1)"));
   Key(Qt::Key_F7);
   ASSERT_TRUE(Editing());
+  // The source kind goes with the source key: changing it would clear the
+  // key that modify keeps closed, leaving a record that could only be cancelled.
+  for (const char* name : {"cboTJ009", "edTJ002", "edTJ003", "edTJ004"})
+    EXPECT_FALSE(Enabled(name)) << name << " is closed in modify";
   dialogs_.Expect(kMessageKind, mrOk);
   Type("edTJ006", QStringLiteral("26"));
   EXPECT_EQ(Shown(), QStringList{Coded("E", "100033")}) << "50 received, 25 returned before this date";
