@@ -177,6 +177,8 @@ QString TdmRtni01::JoinedLabels(std::initializer_list<const char*> names) const 
 
 bool TdmRtni01::PackagesEnabled() const { return SysParam(QStringLiteral("sys024")) == QLatin1String("3"); }
 
+bool TdmRtni01::PackageEntryOpen() const { return PackagesEnabled() && !Text("TJ108C").isEmpty(); }
+
 // --- new record -------------------------------------------------------------------------------
 
 void TdmRtni01::InitNewRecord() {
@@ -201,8 +203,10 @@ void TdmRtni01::cdsMainTJ001Validate(TField* field) {
   QVariant list;
   const bool found =
       LookupCodeList(field, QStringLiteral("PURMA"), list, QVariantList{field->AsString()}, QStringLiteral("01"));
+  // Element 0 is the count, the supplier's columns follow; an answer that
+  // ends before the status column cannot clear the supplier.
   const QVariantList row = list.toList();
-  if (found && row.value(0).toInt() > 0) {
+  if (found && row.value(0).toInt() > 0 && row.size() > 13) {
     const QString status = VarToStr(row.value(13)).trimmed();
     if (status == QLatin1String("2")) Refuse(QStringLiteral("E"), QStringLiteral("200135"));
     if (status == QLatin1String("3")) Refuse(QStringLiteral("E"), QStringLiteral("100174"));

@@ -89,7 +89,8 @@ public:
   QVariantList SourceKey() const;
   // Asks the server again what is open on the source line at the return
   // date and puts it into TJ006C and TJ008C; the quantities themselves are
-  // left alone. False when the line is not found (nothing changes then).
+  // left alone. False when the line is not found or the answer ends before
+  // the open quantities (nothing changes then).
   bool RefreshOpenQuantities();
 
   // --- before saving ---
@@ -122,11 +123,17 @@ protected:
   // The display labels of the fields joined by "+", then one blank.
   QString JoinedLabels(std::initializer_list<const char*> names) const;
   bool PackagesEnabled() const;
+  // Whether the user can change TJ008: package entry is on and the source
+  // line has a package unit.
+  bool PackageEntryOpen() const;
 
 private:
   void CreatePersistentFields();
-  // TJ006C and TJ008C from a LookupCodeList answer of the source table.
-  void TakeOpenQuantities(const QVariant& list);
+  // What the server tells of the source line at the return date.
+  enum class TOpenAnswer { NotFound, TooShort, Taken };
+  // Asks for the source line at the return date and, when the answer
+  // reaches them, puts its open quantities into TJ006C and TJ008C.
+  TOpenAnswer ReadOpenQuantities();
   // "UnitConvert" of a quantity into the other unit, written into target
   // with the conversion switch off meanwhile.
   void ConvertUnits(const char* quantity, const char* fromUnit, const char* toUnit, const char* target);

@@ -30,7 +30,8 @@ bool TdmRtni01::CheckReturnQuantities() {
     Message(QStringLiteral("E"), QStringLiteral("100033"));
     return false;
   }
-  if (CompareFloat(Field("TJ008")->AsFloat(), Field("TJ008C")->AsFloat()) > 0) {
+  // A package quantity the user cannot change is no reason to refuse.
+  if (PackageEntryOpen() && CompareFloat(Field("TJ008")->AsFloat(), Field("TJ008C")->AsFloat()) > 0) {
     Message(QStringLiteral("E"), QStringLiteral("100397"));
     return false;
   }

@@ -25,7 +25,6 @@ const QString kReceiptTargets =
 // are the ones that remain.
 const QString kArrivalTargets =
     QStringLiteral("TJ102C,TJ103C,,TJ106C,TJ105C,TJ006C,TJ101C,TJ008C,TJ108C,TJ107C,,TJ104C,TJ006C,TJ008C");
-const QString kFixedWeightTarget = QStringLiteral(",,,,,,,,,,TJ109C");
 
 // FillingSourceLine lasts exactly as long as the fill: left set after an
 // early exit it would switch the open-quantity checks off for the rest of
@@ -56,6 +55,17 @@ private:
   IRtni01Owner* form_;
 };
 
+// Whether a LookupCodeList answer (the count, then the columns) reaches
+// the given number of columns.
+bool HoldsColumns(const QVariant& list, int columns) {
+  if (!VarIsArray(list)) return false;
+  const QVariantList answer = list.toList();
+  return answer.value(0).toInt() >= columns && answer.size() > columns;
+}
+
+// Answer column of the fixed-weight flag.
+constexpr int kFixedWeightColumn = 10;
+
 bool IsFixedWeight(const QString& flag) { return flag.trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0; }
 
 }  // namespace
@@ -80,13 +90,20 @@ void TdmRtni01::cdsMainTJ004Validate(TField* field) {
   // Both questions go to the same source line, so a line the server does
   // not know fails the first one already: it is refused here too, rather
   // than left beside the item and quantities of the line entered before.
+  // The same holds for an answer that ends before the last column the fill
+  // reads: it would leave the open quantities empty, that is zero.
   const QString& targets = IsReceiptSource() ? kReceiptTargets : kArrivalTargets;
-  const bool found = CheckCodeAndFill(Field("TJ002"), table, QStringLiteral("N"), key, kFixedWeightTarget, kind) &&
-                     CheckCodeAndFill(field, table, QStringLiteral("N"), key, targets, kind);
+  const QStringList columns = targets.split(QLatin1Char(','));
+  QVariant first;
+  bool found = LookupCodeList(Field("TJ002"), table, first, key, kind) && HoldsColumns(first, int(columns.size()));
+  if (found) {
+    SetFieldText(Field("TJ109C"), VarToStr(first.toList().value(kFixedWeightColumn + 1)), false);
+    found = CheckCodeAndFill(field, table, QStringLiteral("N"), key, targets, kind);
+  }
   if (!found) {
     Message(QStringLiteral("E"), QStringLiteral("000001"), {JoinedLabels({"TJ002", "TJ003", "TJ004"})});
-    for (const QString& name : targets.split(QLatin1Char(','), Qt::SkipEmptyParts))
-      SetFieldText(Field(name.toLatin1().constData()), QString(), false);
+    for (const QString& name : columns + QStringList{QStringLiteral("TJ109C")})
+      if (!name.isEmpty()) SetFieldText(Field(name.toLatin1().constData()), QString(), false);
     Set("TJ002", QString());
     Set("TJ003", QString());
     Set("TJ004", QString());
@@ -103,21 +120,22 @@ void TdmRtni01::cdsMainTJ004Validate(TField* field) {
 
 // --- open quantities by date ----------------------------------------------------------------------
 
-void TdmRtni01::TakeOpenQuantities(const QVariant& list) {
-  // Element 0 of the list is the count; the columns follow from element 1.
-  const QVariantList answer = list.toList();
-  const int quantity = IsReceiptSource() ? 14 : 13;
-  SetFieldText(Field("TJ006C"), VarToStr(answer.value(quantity)), true);
-  SetFieldText(Field("TJ008C"), VarToStr(answer.value(quantity + 1)), true);
-}
-
-bool TdmRtni01::RefreshOpenQuantities() {
+TdmRtni01::TOpenAnswer TdmRtni01::ReadOpenQuantities() {
   QVariant list;
   LookupCodeList(Field("TJ002"), SourceTable(), list, SourceKey(), SourceKind());
-  if (!VarIsArray(list) || list.toList().value(0).toInt() <= 0) return false;
-  TakeOpenQuantities(list);
-  return true;
+  if (!VarIsArray(list) || list.toList().value(0).toInt() <= 0) return TOpenAnswer::NotFound;
+  // Element 0 of the list is the count; the columns follow from element 1:
+  // receipts carry the open quantities in columns 13 and 14, arrivals in 12
+  // and 13.
+  const int quantity = IsReceiptSource() ? 13 : 12;
+  if (!HoldsColumns(list, quantity + 2)) return TOpenAnswer::TooShort;
+  const QVariantList answer = list.toList();
+  SetFieldText(Field("TJ006C"), VarToStr(answer.value(quantity + 1)), true);
+  SetFieldText(Field("TJ008C"), VarToStr(answer.value(quantity + 2)), true);
+  return TOpenAnswer::Taken;
 }
+
+bool TdmRtni01::RefreshOpenQuantities() { return ReadOpenQuantities() == TOpenAnswer::Taken; }
 
 void TdmRtni01::cdsMainTJ005Validate(TField* field) {
   DateFieldValidate(field);
@@ -127,7 +145,11 @@ void TdmRtni01::cdsMainTJ005Validate(TField* field) {
       Refuse(QStringLiteral("E"), QStringLiteral("100013"));
     if (date < Text("TJ104C")) Refuse(QStringLiteral("E"), QStringLiteral("100027"), {field->DisplayLabel()});
   }
-  if (SourceKeyComplete()) RefreshOpenQuantities();
+  // A line the server no longer finds at this date keeps what it had; an
+  // answer without the open quantities refuses the date, which would
+  // otherwise stand beside figures of another date.
+  if (SourceKeyComplete() && ReadOpenQuantities() == TOpenAnswer::TooShort)
+    Refuse(QStringLiteral("E"), QStringLiteral("000001"), {JoinedLabels({"TJ002", "TJ003", "TJ004"})});
 }
 
 // --- quantities ------------------------------------------------------------------------------------
@@ -158,7 +180,7 @@ void TdmRtni01::cdsMainTJ006Validate(TField* field) {
 }
 
 void TdmRtni01::cdsMainTJ008Validate(TField* field) {
-  if (!SourceKeyComplete() || !PackagesEnabled() || Text("TJ108C").isEmpty()) return;
+  if (!SourceKeyComplete() || !PackageEntryOpen()) return;
   const double packages = field->AsFloat();
   if (CompareFloat(packages, 0) <= 0)
     Refuse(QStringLiteral("E"), QStringLiteral("100006"), {field->DisplayLabel()});

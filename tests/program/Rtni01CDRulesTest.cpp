@@ -131,6 +131,7 @@ const TRefusal kRefusals[] = {
     {"suspended supplier", "TJ001", "WC02", false, "该供应商已暂停交易!"},
     {"closed supplier", "TJ001", "WC03", false, "该供应商已停止交易!"},
     {"invalid date", "TJ005", "20251340", false, "日期不正确!"},
+    {"invalid source date", "TJ104C", "20250231", false, "日期不正确!"},
     {"date in the closed period", "TJ005", "20191231", false, "单据日期不可早于关账年月!"},
     {"date before the source line", "TJ005", "20250109", true, "验退日期 不可早于原单据日期!"},
     {"quantity zero", "TJ006", "0", true, "退回数量 必须大于零!"},
