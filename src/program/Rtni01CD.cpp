@@ -185,6 +185,7 @@ void TdmRtni01::InitNewRecord() {
   // The source kind comes before the kept and the host's values: set
   // afterwards it would clear a source line the host handed over, and a line
   // handed over is looked for among the lines of its kind.
+  answered_.clear();
   Set("TJ009", QStringLiteral("1"));
   TdmSingle::InitNewRecord();
   const QDate today = QDate::currentDate();
@@ -239,6 +240,7 @@ void TdmRtni01::UpdatePackageEntry() {
 
 void TdmRtni01::cdsMainAfterScroll(TDataSet* dataSet) {
   TdmSingle::cdsMainAfterScroll(dataSet);
+  answered_.clear();
   if (ReturnForm()) UpdatePackageEntry();
 }
 

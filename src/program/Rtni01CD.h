@@ -134,6 +134,12 @@ private:
   // Asks for the source line at the return date and, when the answer
   // reaches them, puts its open quantities into TJ006C and TJ008C.
   TOpenAnswer ReadOpenQuantities();
+  // The question the source line's open quantities answer: table, kind and
+  // [TJ005, TJ002, TJ003, TJ004].
+  QVariantList SourceQuestion() const { return {SourceTable(), SourceKind(), SourceKey()}; }
+  // The question whose answer TJ006C and TJ008C hold for this record; asked
+  // again only when the line or the date changed.
+  QVariantList answered_;
   // "UnitConvert" of a quantity into the other unit, written into target
   // with the conversion switch off meanwhile.
   void ConvertUnits(const char* quantity, const char* fromUnit, const char* toUnit, const char* target);

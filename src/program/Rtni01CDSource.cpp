@@ -97,8 +97,15 @@ void TdmRtni01::cdsMainTJ004Validate(TField* field) {
   QVariant first;
   bool found = LookupCodeList(Field("TJ002"), table, first, key, kind) && HoldsColumns(first, int(columns.size()));
   if (found) {
-    SetFieldText(Field("TJ109C"), VarToStr(first.toList().value(kFixedWeightColumn + 1)), false);
-    found = CheckCodeAndFill(field, table, QStringLiteral("N"), key, targets, kind);
+    // The one answer fills the record: asking again would send the
+    // identical question.
+    const QVariantList values = first.toList().mid(1);
+    SetFieldText(Field("TJ109C"), VarToStr(values.value(kFixedWeightColumn)), false);
+    for (int i = 0; i < columns.size(); ++i) {
+      TField* target = columns[i].trimmed().isEmpty() ? nullptr : Field(columns[i].trimmed().toLatin1().constData());
+      if (target && target != field) SetFieldText(target, VarToStr(values.value(i)), false);
+    }
+    answered_ = SourceQuestion();
   }
   if (!found) {
     Message(QStringLiteral("E"), QStringLiteral("000001"), {JoinedLabels({"TJ002", "TJ003", "TJ004"})});
@@ -132,6 +139,7 @@ TdmRtni01::TOpenAnswer TdmRtni01::ReadOpenQuantities() {
   const QVariantList answer = list.toList();
   SetFieldText(Field("TJ006C"), VarToStr(answer.value(quantity + 1)), true);
   SetFieldText(Field("TJ008C"), VarToStr(answer.value(quantity + 2)), true);
+  answered_ = SourceQuestion();
   return TOpenAnswer::Taken;
 }
 
@@ -148,7 +156,8 @@ void TdmRtni01::cdsMainTJ005Validate(TField* field) {
   // A line the server no longer finds at this date keeps what it had; an
   // answer without the open quantities refuses the date, which would
   // otherwise stand beside figures of another date.
-  if (SourceKeyComplete() && ReadOpenQuantities() == TOpenAnswer::TooShort)
+  // The same date typed again asks nothing: the open quantities answer it.
+  if (SourceKeyComplete() && answered_ != SourceQuestion() && ReadOpenQuantities() == TOpenAnswer::TooShort)
     Refuse(QStringLiteral("E"), QStringLiteral("000001"), {JoinedLabels({"TJ002", "TJ003", "TJ004"})});
 }
 
