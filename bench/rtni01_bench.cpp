@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "BenchReport.h"
+#include "FormBench.h"
 #include "controls/ZkmEdit.h"
 #include "cvpkg/QxBtnDBCombo.h"
 #include "data/Brokers.h"
@@ -62,6 +63,11 @@
 
 using namespace vantor;
 using vantor::bench::Arg;
+using vantor::bench::DataLogin;
+using vantor::bench::TDirect;
+using vantor::bench::TRecordingDialogs;
+using vantor::bench::WaitExposed;
+using vantor::bench::WriteClientIni;
 using vantor::bench::Median;
 using vantor::bench::TimeMs;
 
@@ -79,21 +85,6 @@ const char* const kFixture[] = {
     "INSERT INTO PURMA (MA001, MA002, MA003, MA014) VALUES ('BS01', 'Bench supplier', 'Bench supplier Ltd', '1')",
     "INSERT INTO INVMB (MB001, MB002, MB003, MB004, MB005, MB006) VALUES ('BI01', 'Bench washer', 'M8', 'PCS', '', "
     "'N')",
-};
-
-// Answers every message box with OK and keeps its text: any message during
-// the entry means a return went wrong.
-class TRecordingDialogs : public TDialogHost {
-public:
-  TModalResult MessageDlg(const TMessageRequest& request) override {
-    Texts.append(request.Text);
-    return mrOk;
-  }
-  TModalResult ShowModal(QWidget* form, const QString& kind) override {
-    Texts.append(kind + QStringLiteral(": ") + (form ? form->windowTitle() : QString()));
-    return mrCancel;
-  }
-  QStringList Texts;
 };
 
 // A call's arguments as text, deep, so that identical calls compare equal.
@@ -234,24 +225,6 @@ TReturn Return(const QString& run, int i) {
           QStringLiteral("bench %1").arg(i)};
 }
 
-class TDirect {
-public:
-  explicit TDirect(const QString& file) : name_(QUuid::createUuid().toString()) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    db.setDatabaseName(file);
-    if (!db.open()) throw Exception(QStringLiteral("cannot open ") + file);
-  }
-  ~TDirect() { QSqlDatabase::removeDatabase(name_); }
-  QSqlDatabase Db() const { return QSqlDatabase::database(name_); }
-  void Exec(const QString& sql) const {
-    QSqlQuery q(Db());
-    if (!q.exec(sql)) throw Exception(sql + QStringLiteral(": ") + q.lastError().text());
-  }
-
-private:
-  QString name_;
-};
-
 // The receipt lines of one run, one per return.
 void InsertSourceLines(const TDirect& direct, const QString& run, int records) {
   QSqlDatabase db = direct.Db();
@@ -339,12 +312,6 @@ int CheckRows(const QString& file, const QString& run, int records, int& settled
   return found == records ? found : -1;
 }
 
-void WaitExposed(QWidget* window) {
-  for (int i = 0; i < 400 && !(window->windowHandle() && window->windowHandle()->isExposed()); ++i)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  QCoreApplication::processEvents();
-}
-
 // The window as the program's controller starts it, logged in through manager.
 TfrmRtni01* OpenForm(const vantor::test::TTempSuite& suite, const QSharedPointer<TWorkCenterManager>& manager) {
   auto* form = CreateForm<TfrmRtni01>(nullptr);
@@ -425,19 +392,6 @@ TRound EnterThroughWindow(const vantor::test::TTempSuite& suite, const QSharedPo
   counter.reset();
   if (form->EditStateValue != esBrowse) form->DoCancel(false);
   return round;
-}
-
-void WriteClientIni(const vantor::test::TTempSuite& suite, const QString& host, int port) {
-  suite.WriteFile(QStringLiteral("VantorC.ini"),
-                  QStringLiteral("[Client Components]\nLangType=CHS\n[CodePage]\nUICodePage=936\nDBCodePage=936\n"
-                                 "[Server Information]\nComputerName=%1\nServerPort=%2\n")
-                      .arg(host)
-                      .arg(port)
-                      .toUtf8());
-}
-
-QVariantList DataLogin() {
-  return {QStringLiteral("RTNI01"), QStringLiteral("ADMIN"), QStringLiteral("DEMO"), QStringLiteral("DEMO"), true, false};
 }
 
 QString Tag(int r) { return QStringLiteral("%1").arg(r, 2, 10, QLatin1Char('0')); }
@@ -534,7 +488,7 @@ int main(int argc, char** argv) {
     conn.SetServerName(QStringLiteral("Nexsrv01S.Class1"));
     conn.Open();
     const QVariant server = conn.AppServer();
-    DispCall(server, QStringLiteral("Connect"), {DataLogin()});
+    DispCall(server, QStringLiteral("Connect"), {DataLogin(QStringLiteral("RTNI01"))});
     constexpr int kTrips = 500;
     const double ms = TimeMs([&] {
       for (int i = 0; i < kTrips; ++i) DispCall(server, QStringLiteral("Whatis"), {QStringLiteral("TODAY")});

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "BenchReport.h"
+#include "FormBench.h"
 #include "data/Brokers.h"
 #include "demodata/DemoData.h"
 #include "forms/SingleFormSupport.h"
@@ -55,26 +56,16 @@
 
 using namespace vantor;
 using vantor::bench::Arg;
+using vantor::bench::DataLogin;
+using vantor::bench::TDirect;
+using vantor::bench::TRecordingDialogs;
+using vantor::bench::WaitExposed;
+using vantor::bench::WriteClientIni;
 using vantor::bench::Median;
 using vantor::bench::TimeMs;
 using vantor::test::TfrmArticles;
 
 namespace {
-
-// Answers every message box with OK and keeps its text: a benchmark has no
-// one to answer, and any message during the adds means a record went wrong.
-class TRecordingDialogs : public TDialogHost {
-public:
-  TModalResult MessageDlg(const TMessageRequest& request) override {
-    Texts.append(request.Text);
-    return mrOk;
-  }
-  TModalResult ShowModal(QWidget* form, const QString& kind) override {
-    Texts.append(kind + QStringLiteral(": ") + (form ? form->windowTitle() : QString()));
-    return mrCancel;
-  }
-  QStringList Texts;
-};
 
 // Forwards every call to the object it wraps and counts them by member.
 class TCountingDispatch : public TDispatch {
@@ -165,24 +156,6 @@ TArticle Article(const QString& prefix, int i) {
           QString::number(1 + i % 97), QStringLiteral("batch %1").arg(i / 10), QStringLiteral("C%1").arg(i % 7)};
 }
 
-class TDirect {
-public:
-  explicit TDirect(const QString& file) : name_(QUuid::createUuid().toString()) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    db.setDatabaseName(file);
-    if (!db.open()) throw Exception(QStringLiteral("cannot open ") + file);
-  }
-  ~TDirect() { QSqlDatabase::removeDatabase(name_); }
-  QSqlDatabase Db() const { return QSqlDatabase::database(name_); }
-  void Exec(const QString& sql) const {
-    QSqlQuery q(Db());
-    if (!q.exec(sql)) throw Exception(sql + QStringLiteral(": ") + q.lastError().text());
-  }
-
-private:
-  QString name_;
-};
-
 // The baseline: the same rows, the columns the form's save writes, by one
 // prepared INSERT; in one transaction, or committed row by row.
 double InsertDirectly(const TDirect& direct, const QString& prefix, int records, bool oneTransaction) {
@@ -223,12 +196,6 @@ int CheckRows(const QString& file, const QString& prefix, int records) {
     ++found;
   }
   return found == records ? found : -1;
-}
-
-void WaitExposed(QWidget* window) {
-  for (int i = 0; i < 400 && !(window->windowHandle() && window->windowHandle()->isExposed()); ++i)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  QCoreApplication::processEvents();
 }
 
 // The form as a program's controller starts it, logged in through manager.
@@ -324,19 +291,6 @@ TRound AddThroughForm(const vantor::test::TTempSuite& suite, const QSharedPointe
   return round;
 }
 
-void WriteClientIni(const vantor::test::TTempSuite& suite, const QString& host, int port) {
-  suite.WriteFile(QStringLiteral("VantorC.ini"),
-                  QStringLiteral("[Client Components]\nLangType=CHS\n[CodePage]\nUICodePage=936\nDBCodePage=936\n"
-                                 "[Server Information]\nComputerName=%1\nServerPort=%2\n")
-                      .arg(host)
-                      .arg(port)
-                      .toUtf8());
-}
-
-QVariantList DataLogin() {
-  return {QStringLiteral("TSTI01"), QStringLiteral("ADMIN"), QStringLiteral("DEMO"), QStringLiteral("DEMO"), true, false};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -428,7 +382,7 @@ int main(int argc, char** argv) {
     conn.SetServerName(QStringLiteral("Nexsrv01S.Class1"));
     conn.Open();
     const QVariant server = conn.AppServer();
-    DispCall(server, QStringLiteral("Connect"), {DataLogin()});
+    DispCall(server, QStringLiteral("Connect"), {DataLogin(QStringLiteral("TSTI01"))});
     constexpr int kTrips = 500;
     const quint64 before = TRemoteChannel::RoundTrips();
     const double ms = TimeMs([&] {
