@@ -12,7 +12,11 @@ bool TdmRtni01::CheckBeforeSave() {
   // A modified return keeps its source line and date; only a new one is
   // checked against the server.
   if (OwnerForm() && OwnerForm()->EditState() == 1) return true;
-  if (!CheckCodeAndFill(Field("TJ002"), SourceTable(), QStringLiteral("N"), SourceKey(), QString(), SourceKind())) {
+  // A line this entry has asked about already is not asked again: the
+  // server, which settles the line when the return is saved, refuses a
+  // line that has gone meanwhile.
+  if (answered_ != SourceQuestion() &&
+      !CheckCodeAndFill(Field("TJ002"), SourceTable(), QStringLiteral("N"), SourceKey(), QString(), SourceKind())) {
     Message(QStringLiteral("E"), QStringLiteral("000001"), {JoinedLabels({"TJ002", "TJ003", "TJ004"})});
     return false;
   }

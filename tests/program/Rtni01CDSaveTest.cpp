@@ -117,13 +117,25 @@ TEST_F(ReturnSave, OneLineIsReturnedOncePerDate) {
             2);
 }
 
-TEST_F(ReturnSave, ASourceLineThatHasGoneIsRefusedAtSaveButNotWhenModifying) {
+TEST_F(ReturnSave, ASourceLineThatHasGoneIsRefusedByTheServerWithoutBeingAskedTwice) {
   Begin();
   EnterReceiptLine("0003");
   Scalar(QStringLiteral("DELETE FROM MOCTI WHERE TI001 = 'ZZ01' AND TI002 = 'WC0001' AND TI003 = '0003'"));
-  const QString text = Refused([&] { dm_.cdsMain->Post(); });
-  EXPECT_TRUE(text.contains(QStringLiteral("单别+单号+序号  资料不存在!"))) << text.toStdString();
-  EXPECT_EQ(dm_.cdsMain->State(), dsInsert);
+  // The entry asked about the line already: posting asks nothing more, and
+  // the server, which settles the line, refuses the return.
+  dm_.cdsMain->Post();
+  EXPECT_FALSE(dm_.ApplyDataSet(dm_.cdsMain));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM MOCTJ WHERE TJ003 = 'WC0001' AND TJ004 = '0003'")).toInt(), 0);
+
+  // A line this entry has not asked about is asked at the save.
+  dm_.cdsMain->CancelUpdates();
+  Begin();
+  EnterReceiptLine("0001");
+  Scalar(QStringLiteral("DELETE FROM MOCTI WHERE TI001 = 'ZZ01' AND TI002 = 'WC0001' AND TI003 = '0001'"));
+  F("TJ005")->SetAsString(QStringLiteral("20250117"));
+  dialogs_.Expect(kMessageKind, mrOk);
+  EXPECT_FALSE(dm_.CheckBeforeSave()) << "a new date is a new question";
+  EXPECT_TRUE(dialogs_.Last().Text().contains(QStringLiteral("资料不存在"))) << dialogs_.Last().Text().toStdString();
 
   // A modified return keeps its line and date: nothing is asked.
   form_.State = 1;
