@@ -16,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <functional>
 #include <memory>
@@ -70,6 +71,35 @@ protected:
 
   std::unique_ptr<TSocketServer> daemon_;
 };
+
+// The same save against the server daemon's own executable, as a company
+// runs it: the window, the work centre and the lookups all reach nexsrvd.
+TEST_F(ReturnHost, ThroughTheServerDaemonAReturnIsSavedAsInProcess) {
+  QProcess daemon;
+  daemon.start(QStringLiteral(VANTOR_BIN_DIR "/nexsrvd"),
+               {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
+                QStringLiteral("--data"), suite_.FilePath(QStringLiteral("c_Data"))});
+  ASSERT_TRUE(daemon.waitForReadyRead(20000)) << "nexsrvd did not start";
+  const QRegularExpressionMatch port =
+      QRegularExpression(QStringLiteral("port (\\d+)")).match(QString::fromUtf8(daemon.readAllStandardOutput()));
+  ASSERT_TRUE(port.hasMatch());
+  suite_.WriteFile(QStringLiteral("VantorC.ini"),
+                   QStringLiteral("[Client Components]\nLangType=CHS\n[CodePage]\nUICodePage=936\nDBCodePage=936\n"
+                                  "[Server Information]\nComputerName=localhost\nServerPort=%1\n")
+                       .arg(port.captured(1))
+                       .toUtf8());
+  const int before = Returns();
+  ASSERT_TRUE(Start());
+  AddReceiptReturn("0001", "20250120", "30", "3", QStringLiteral("外观不良"));
+  EXPECT_TRUE(dialogs_.Records().isEmpty()) << Str(Shown());
+  ASSERT_EQ(Returns(), before + 1);
+  EXPECT_EQ(Return("TJ006", "ZZ01", "E2E0001", "0001", "20250120").toDouble(), 30);
+  EXPECT_EQ(Returned("TI011", "0001"), 30);
+  DropEdit();
+  EXPECT_TRUE(Close());
+  daemon.terminate();
+  EXPECT_TRUE(daemon.waitForFinished(10000));
+}
 
 }  // namespace
 
