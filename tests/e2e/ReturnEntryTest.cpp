@@ -451,6 +451,32 @@ TEST_F(ReturnEntry, EnterInTheRemarkSavesUnlessAPackageQuantityIsStillToCome) {
   DropEdit();
 }
 
+// A company that does not count packages (SYS024 other than "3") sees no
+// package fields, and Enter in the remark saves even for an item that has
+// a package unit.
+TEST_F(ReturnEntry, WithoutPackageCountingThePackageFieldsGoAndEnterInTheRemarkSaves) {
+  Exec(QStringLiteral("UPDATE ADMSP SET SP003 = '1' WHERE SP002 = 'SYS024'"));
+  ASSERT_TRUE(Start());
+  const int before = Returns();
+  for (const char* name : {"edTJ008", "edTJ107C", "edTJ108C"}) EXPECT_FALSE(Control(name)->isVisible()) << name;
+  Key(Qt::Key_F5);
+  ASSERT_TRUE(Editing());
+  Type("edTJ001", QStringLiteral("E2E1"));
+  Type("edTJ002", QStringLiteral("ZZ01"));
+  Type("edTJ003", QStringLiteral("E2E0001"));
+  Type("edTJ004", QStringLiteral("0001"));
+  Type("edTJ005", QStringLiteral("20250120"));
+  Type("edTJ006", QStringLiteral("10"));
+  QLineEdit* remark = Input("edTJ007");
+  remark->setFocus();
+  TypeText(remark, QStringLiteral("包装破损"));
+  QTest::keyClick(remark, Qt::Key_Return);
+  EXPECT_TRUE(dialogs_.Records().isEmpty()) << Str(Shown());
+  ASSERT_EQ(Returns(), before + 1) << "line 0001 has a package unit, yet Enter in the remark saved";
+  EXPECT_EQ(Return("TJ006", "ZZ01", "E2E0001", "0001", "20250120").toDouble(), 10);
+  DropEdit();
+}
+
 TEST_F(ReturnEntry, ADeleteGivesTheSourceLineItsQuantityBack) {
   ASSERT_TRUE(Start({QStringLiteral("--param"), QStringLiteral("TJ003 = 'E2E0001'")}));
   ASSERT_EQ(GridRows(), 1);
