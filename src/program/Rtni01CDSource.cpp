@@ -17,7 +17,7 @@ const QString kReceiptTable = QStringLiteral("MOCTI");
 const QString kArrivalTable = QStringLiteral("MOCCD");
 
 // Answer columns of the source line (after the skipped ones, by position):
-// item description, specification, quantities, units, item, fixed-weight
+// item description, dimensions, quantities, units, item, fixed-weight
 // flag, the source line's date and the open quantities at the return date.
 const QString kReceiptTargets =
     QStringLiteral("TJ102C,TJ103C,,TJ105C,TJ106C,,TJ101C,,TJ108C,TJ107C,TJ109C,,TJ104C,TJ006C,TJ008C");
