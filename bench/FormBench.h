@@ -5,14 +5,20 @@
 // login of a program.
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QWidget>
+#include <QTest>
 #include <QWindow>
 
+#include <functional>
+
+#include "BenchReport.h"
+#include "forms/BaseCF.h"
 #include "platform/os/Exceptions.h"
 #include "platform/ui/DialogHost.h"
 #include "util/TempSuite.h"
@@ -68,6 +74,29 @@ inline void WriteClientIni(const vantor::test::TTempSuite& suite, const QString&
                       .arg(host)
                       .arg(port)
                       .toUtf8());
+}
+
+inline QWidget* Focus() { return QApplication::focusWidget(); }
+
+// Types records into the form as a clerk does: F5 unless keep-on-add has
+// started the next record, enter(i) types record i and saves it, then
+// done(i) (may be empty). Raises when the form shows a message or a record
+// is not saved. Answers the milliseconds it took.
+inline double TypeRecords(TfrmBase& form, const TRecordingDialogs& dialogs, int records,
+                          const std::function<void(int)>& enter, const std::function<void(int)>& done = {}) {
+  const qsizetype messagesBefore = dialogs.Texts.size();
+  return TimeMs([&] {
+    for (int i = 0; i < records; ++i) {
+      if (form.EditStateValue != esAdd) QTest::keyClick(Focus() ? Focus() : &form, Qt::Key_F5);
+      if (form.EditStateValue != esAdd) throw Exception(QStringLiteral("F5 did not start a new record"));
+      enter(i);
+      QCoreApplication::processEvents();
+      if (done) done(i);
+      if (dialogs.Texts.size() != messagesBefore)
+        throw Exception(QStringLiteral("record %1: the form said \"%2\"").arg(i).arg(dialogs.Texts.last()));
+      if (form.ChangeFlag) throw Exception(QStringLiteral("record %1 was not saved").arg(i));
+    }
+  });
 }
 
 // The application server's Connect argument for ADMIN on the demo company.

@@ -14,16 +14,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <functional>
 #include <vector>
 
 #include "BenchReport.h"
+#include "ServerDaemon.h"
 #include "appserver/Nexsrv01S.h"
 #include "demodata/DemoData.h"
 #include "platform/db/ClientDataSet.h"
@@ -40,6 +40,7 @@ using namespace vantor;
 using vantor::bench::Arg;
 using vantor::bench::Median;
 using vantor::bench::TimeMs;
+using vantor::bench::TServerDaemon;
 
 namespace {
 
@@ -110,23 +111,14 @@ int main(int argc, char** argv) {
   const QVariant local = VarFromDispatch(TDispatchRef(new TNexsrv01S));
   ConnectServer(local);
 
-  QProcess daemon;
-  struct TStop {
-    QProcess& P;
-    ~TStop() {
-      P.terminate();
-      P.waitForFinished(10000);
-    }
-  } stop{daemon};
-  daemon.start(QCoreApplication::applicationDirPath() + QStringLiteral("/nexsrvd"),
-               {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
-                QStringLiteral("--data"), dir.path()});
-  if (!daemon.waitForReadyRead(10000)) {
-    std::fprintf(stderr, "fetch_bench: nexsrvd did not start\n");
+  std::unique_ptr<TServerDaemon> daemon;
+  try {
+    daemon = std::make_unique<TServerDaemon>(dir.path());
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "fetch_bench: %s\n", qPrintable(e.Message()));
     return 1;
   }
-  const auto m = QRegularExpression(QStringLiteral("port (\\d+)")).match(QString::fromUtf8(daemon.readAllStandardOutput()));
-  const int port = m.captured(1).toInt();
+  const int port = daemon->Port();
   // Every connection of this process says hello with the one credential.
   SetProcessCredential(TSocketConnection::LogIn(QStringLiteral("127.0.0.1"), port, QStringLiteral("ADMIN"), options.Company,
                                                 QStringLiteral("BENCH"), QLatin1String(TDemoOptions::Password)));

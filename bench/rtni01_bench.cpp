@@ -27,8 +27,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -43,6 +41,7 @@
 
 #include "BenchReport.h"
 #include "FormBench.h"
+#include "ServerDaemon.h"
 #include "controls/ZkmEdit.h"
 #include "cvpkg/QxBtnDBCombo.h"
 #include "data/Brokers.h"
@@ -65,7 +64,10 @@ using namespace vantor;
 using vantor::bench::Arg;
 using vantor::bench::DataLogin;
 using vantor::bench::TDirect;
+using vantor::bench::Focus;
 using vantor::bench::TRecordingDialogs;
+using vantor::bench::TypeRecords;
+using vantor::bench::TServerDaemon;
 using vantor::bench::WaitExposed;
 using vantor::bench::WriteClientIni;
 using vantor::bench::Median;
@@ -326,8 +328,6 @@ TfrmRtni01* OpenForm(const vantor::test::TTempSuite& suite, const QSharedPointer
   return form;
 }
 
-QWidget* Focus() { return QApplication::focusWidget(); }
-
 // The line edit that takes the typing of a control: the control itself or
 // the edit inside a lookup combo.
 QLineEdit* Input(QWidget* control) {
@@ -371,23 +371,14 @@ TRound EnterThroughWindow(const vantor::test::TTempSuite& suite, const QSharedPo
   std::unique_ptr<TfrmRtni01> form(OpenForm(suite, manager));
   std::unique_ptr<TCallCounter> counter;
   if (tally) counter = std::make_unique<TCallCounter>(*form, tally);
-  const qsizetype messagesBefore = dialogs.Texts.size();
   TRound round;
   const quint64 tripsBefore = TRemoteChannel::RoundTrips();
-  round.Ms = TimeMs([&] {
-    for (int i = 0; i < records; ++i) {
-      if (form->EditStateValue != esAdd) QTest::keyClick(Focus() ? Focus() : form.get(), Qt::Key_F5);
-      if (form->EditStateValue != esAdd) throw Exception(QStringLiteral("F5 did not start a new return"));
-      // The calls of starting the next return belong to the one saved
-      // before: keep-on-add starts it inside the save.
-      EnterReturn(*form, Return(run, i));
-      QCoreApplication::processEvents();
-      if (tally) tally->EndRecord();
-      if (dialogs.Texts.size() != messagesBefore)
-        throw Exception(QStringLiteral("return %1: the window said \"%2\"").arg(i).arg(dialogs.Texts.last()));
-      if (form->ChangeFlag) throw Exception(QStringLiteral("return %1 was not saved").arg(i));
-    }
-  });
+  // The calls of starting the next return belong to the one saved before:
+  // keep-on-add starts it inside the save.
+  round.Ms = TypeRecords(*form, dialogs, records, [&](int i) { EnterReturn(*form, Return(run, i)); },
+                         [&](int) {
+                           if (tally) tally->EndRecord();
+                         });
   round.Trips = TRemoteChannel::RoundTrips() - tripsBefore;
   counter.reset();
   if (form->EditStateValue != esBrowse) form->DoCancel(false);
@@ -412,15 +403,6 @@ int main(int argc, char** argv) {
   TRecordingDialogs dialogs;
   TDialogHostScope dialogScope(&dialogs);
 
-  QProcess daemon;
-  struct TStop {
-    QProcess& P;
-    ~TStop() {
-      P.terminate();
-      P.waitForFinished(10000);
-    }
-  } stop{daemon};
-
   std::vector<double> inMs, tcpMs, baseMs;
   TTally tally;
   quint64 trips = 0;
@@ -440,13 +422,8 @@ int main(int argc, char** argv) {
     }
     if (!QFile::copy(file, baseFile)) throw Exception(QStringLiteral("cannot copy the database file"));
 
-    daemon.start(QCoreApplication::applicationDirPath() + QStringLiteral("/nexsrvd"),
-                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--address"),
-                  QStringLiteral("127.0.0.1"), QStringLiteral("--data"), suite.FilePath(QStringLiteral("c_Data"))});
-    if (!daemon.waitForReadyRead(10000)) throw Exception(QStringLiteral("nexsrvd did not start"));
-    const auto m =
-        QRegularExpression(QStringLiteral("port (\\d+)")).match(QString::fromUtf8(daemon.readAllStandardOutput()));
-    const int port = m.captured(1).toInt();
+    const TServerDaemon daemon(suite.FilePath(QStringLiteral("c_Data")));
+    const int port = daemon.Port();
     SetProcessCredential(TSocketConnection::LogIn(QStringLiteral("127.0.0.1"), port, QStringLiteral("ADMIN"),
                                                   QStringLiteral("DEMO"), QStringLiteral("DEMO"),
                                                   QLatin1String(TDemoOptions::Password)));

@@ -24,8 +24,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -39,6 +37,7 @@
 
 #include "BenchReport.h"
 #include "FormBench.h"
+#include "ServerDaemon.h"
 #include "data/Brokers.h"
 #include "demodata/DemoData.h"
 #include "forms/SingleFormSupport.h"
@@ -58,7 +57,10 @@ using namespace vantor;
 using vantor::bench::Arg;
 using vantor::bench::DataLogin;
 using vantor::bench::TDirect;
+using vantor::bench::Focus;
 using vantor::bench::TRecordingDialogs;
+using vantor::bench::TypeRecords;
+using vantor::bench::TServerDaemon;
 using vantor::bench::WaitExposed;
 using vantor::bench::WriteClientIni;
 using vantor::bench::Median;
@@ -211,8 +213,6 @@ TfrmArticles* OpenForm(const vantor::test::TTempSuite& suite, const QSharedPoint
   return form;
 }
 
-QWidget* Focus() { return QApplication::focusWidget(); }
-
 // Where the form's keys did not bring the focus to the next field, the clerk
 // clicks into it; each such click is counted by the step it followed.
 std::map<QString, int> gClicks;
@@ -267,20 +267,9 @@ TRound AddThroughForm(const vantor::test::TTempSuite& suite, const QSharedPointe
   std::unique_ptr<TfrmArticles> form(OpenForm(suite, manager));
   std::unique_ptr<TCallCounter> counter;
   if (countCalls) counter = std::make_unique<TCallCounter>(*form, tally);
-  const int messagesBefore = dialogs.Texts.size();
   TRound round;
   const quint64 tripsBefore = TRemoteChannel::RoundTrips();
-  round.Ms = TimeMs([&] {
-    for (int i = 0; i < records; ++i) {
-      if (form->EditStateValue != esAdd) QTest::keyClick(Focus() ? Focus() : form.get(), Qt::Key_F5);
-      if (form->EditStateValue != esAdd) throw Exception(QStringLiteral("F5 did not start a new record"));
-      EnterRecord(*form, Article(prefix, i));
-      QCoreApplication::processEvents();
-      if (dialogs.Texts.size() != messagesBefore)
-        throw Exception(QStringLiteral("record %1: the form said \"%2\"").arg(i).arg(dialogs.Texts.last()));
-      if (form->ChangeFlag) throw Exception(QStringLiteral("record %1 was not saved").arg(i));
-    }
-  });
+  round.Ms = TypeRecords(*form, dialogs, records, [&](int i) { EnterRecord(*form, Article(prefix, i)); });
   round.Trips = TRemoteChannel::RoundTrips() - tripsBefore;
   if (counter) {
     round.DataCalls = counter->DataCalls();
@@ -306,15 +295,6 @@ int main(int argc, char** argv) {
   TRecordingDialogs dialogs;
   TDialogHostScope dialogScope(&dialogs);
 
-  QProcess daemon;
-  struct TStop {
-    QProcess& P;
-    ~TStop() {
-      P.terminate();
-      P.waitForFinished(10000);
-    }
-  } stop{daemon};
-
   std::vector<double> inMs, tcpMs, baseMs, autoMs;
   std::map<QString, int> tally;
   quint64 trips = 0, localTrips = 0;
@@ -330,13 +310,8 @@ int main(int argc, char** argv) {
     }
     if (!QFile::copy(file, baseFile)) throw Exception(QStringLiteral("cannot copy the database file"));
 
-    daemon.start(QCoreApplication::applicationDirPath() + QStringLiteral("/nexsrvd"),
-                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--address"),
-                  QStringLiteral("127.0.0.1"), QStringLiteral("--data"), suite.FilePath(QStringLiteral("c_Data"))});
-    if (!daemon.waitForReadyRead(10000)) throw Exception(QStringLiteral("nexsrvd did not start"));
-    const auto m =
-        QRegularExpression(QStringLiteral("port (\\d+)")).match(QString::fromUtf8(daemon.readAllStandardOutput()));
-    const int port = m.captured(1).toInt();
+    const TServerDaemon daemon(suite.FilePath(QStringLiteral("c_Data")));
+    const int port = daemon.Port();
     SetProcessCredential(TSocketConnection::LogIn(QStringLiteral("127.0.0.1"), port, QStringLiteral("ADMIN"),
                                                   QStringLiteral("DEMO"), QStringLiteral("DEMO"),
                                                   QLatin1String(TDemoOptions::Password)));
