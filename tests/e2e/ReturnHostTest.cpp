@@ -50,19 +50,6 @@ protected:
     }
     return QString::fromUtf8(p.readAllStandardOutput());
   }
-  // Serves the suite's databases on a free loopback port and points the
-  // client ini at it by a name that is not the in-process address.
-  void ServeOverTcp() {
-    daemon_ = std::make_unique<TSocketServer>();
-    daemon_->SetConfig({TServerLimits(), std::make_shared<TServerAuthority>(TServerAuthority::LoadOrCreateKey(
-                                             suite_.FilePath(QStringLiteral("session.key"))))});
-    daemon_->Listen(QHostAddress(QHostAddress::LocalHost), 0);
-    suite_.WriteFile(QStringLiteral("VantorC.ini"),
-                     QStringLiteral("[Client Components]\nLangType=CHS\n[CodePage]\nUICodePage=936\nDBCodePage=936\n"
-                                    "[Server Information]\nComputerName=localhost\nServerPort=%1\n")
-                         .arg(daemon_->Port())
-                         .toUtf8());
-  }
   void TearDown() override {
     // The window lets go of its connections before the server goes.
     ReturnWindowTest::TearDown();
@@ -83,11 +70,7 @@ TEST_F(ReturnHost, ThroughTheServerDaemonAReturnIsSavedAsInProcess) {
   const QRegularExpressionMatch port =
       QRegularExpression(QStringLiteral("port (\\d+)")).match(QString::fromUtf8(daemon.readAllStandardOutput()));
   ASSERT_TRUE(port.hasMatch());
-  suite_.WriteFile(QStringLiteral("VantorC.ini"),
-                   QStringLiteral("[Client Components]\nLangType=CHS\n[CodePage]\nUICodePage=936\nDBCodePage=936\n"
-                                  "[Server Information]\nComputerName=localhost\nServerPort=%1\n")
-                       .arg(port.captured(1))
-                       .toUtf8());
+  PointClientAt(port.captured(1).toInt());
   const int before = Returns();
   ASSERT_TRUE(Start());
   AddReceiptReturn("0001", "20250120", "30", "3", QStringLiteral("外观不良"));
@@ -219,7 +202,7 @@ TEST_F(ReturnHost, AFailedPrintIsReportedWithItsReasonAndACancelledOneIsNot) {
 // The same save as a user makes it, with the application server behind a
 // socket: the window's data and lookup connections go over TCP.
 TEST_F(ReturnHost, OverTcpAReturnIsSavedAsInProcess) {
-  ServeOverTcp();
+  daemon_ = ServeOverTcp();
   const int before = Returns();
   ASSERT_TRUE(Start());
   EXPECT_TRUE(WaitFor([&] { return daemon_->ConnectionCount() >= 3; }))

@@ -26,19 +26,6 @@ namespace {
 
 class ProgramWindow : public TDemoSuiteFixture {
 protected:
-  // Serves the suite's databases on a free loopback port and points the
-  // client ini at it by a name that is not the in-process address.
-  void ServeOverTcp() {
-    daemon_ = std::make_unique<TSocketServer>();
-    daemon_->SetConfig({TServerLimits(), std::make_shared<TServerAuthority>(TServerAuthority::LoadOrCreateKey(
-                                             suite_.FilePath(QStringLiteral("session.key"))))});
-    daemon_->Listen(QHostAddress(QHostAddress::LocalHost), 0);
-    suite_.WriteFile(QStringLiteral("VantorC.ini"),
-                     QStringLiteral("[Client Components]\nLangType=CHS\n[CodePage]\nUICodePage=936\nDBCodePage=936\n"
-                                    "[Server Information]\nComputerName=localhost\nServerPort=%1\n")
-                         .arg(daemon_->Port())
-                         .toUtf8());
-  }
   // Lets the loop run until the condition holds or ten seconds pass.
   static bool WaitFor(const std::function<bool()>& condition) {
     QElapsedTimer clock;
@@ -123,7 +110,7 @@ TEST_F(ProgramWindow, AModalRunHandsBackWhatTheWindowChose) {
 }
 
 TEST_F(ProgramWindow, OverTheNetworkItsServerSessionsEndWithTheWindow) {
-  ServeOverTcp();
+  daemon_ = ServeOverTcp();
   TShellSession session(ParseShellOptions(Args("demo")));
   ASSERT_TRUE(session.Start());
   ASSERT_TRUE(session.Controller()->GetVisible());
@@ -136,7 +123,7 @@ TEST_F(ProgramWindow, OverTheNetworkItsServerSessionsEndWithTheWindow) {
 }
 
 TEST_F(ProgramWindow, TheShellsExecutableRunsTheProgramUntilTold) {
-  ServeOverTcp();
+  daemon_ = ServeOverTcp();
   QProcess shell;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
