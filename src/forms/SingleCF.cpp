@@ -96,9 +96,9 @@ void TfrmSingle::CreateCommands() {
 
   // Under the data menu, print before the line that opens navigation.
   const int line = MenuItem1->IndexOf(shit);
-  miPreview = new TMenuItem(this, QStringLiteral("miPreview"), QStringLiteral("预览(&B)"));
-  miPrint = new TMenuItem(this, QStringLiteral("miPrint"), QStringLiteral("打印(&T)"));
-  miVoucherFormats = new TMenuItem(this, QStringLiteral("miVoucherFormats"), QStringLiteral("凭证格式"));
+  miPreview = AddMenuItem(nullptr, "miPreview", QStringLiteral("预览(&B)"));
+  miPrint = AddMenuItem(nullptr, "miPrint", QStringLiteral("打印(&T)"));
+  miVoucherFormats = AddMenuItem(nullptr, "miVoucherFormats", QStringLiteral("凭证格式"));
   MenuItem1->Insert(line, miVoucherFormats);
   MenuItem1->Insert(line, miPrint);
   MenuItem1->Insert(line, miPreview);
